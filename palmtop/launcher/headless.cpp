@@ -1,0 +1,94 @@
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "palmtop/graphics.h"
+#include "palmtop/keyboard.h"
+#include "palmtop/launcher.h"
+#include "palmtop/screenshot.h"
+
+namespace palmtop {
+
+namespace {
+
+constexpr int64_t PollNanoseconds = 50'000'000;
+
+void Shoot(const Session& session, const std::string& name) {
+  std::string error;
+  if (!WriteScreenshot(name, ComposeScreen(session.screen), error))
+    std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+}
+
+void WaitForChange(Session& session) {
+  int64_t at = MonotonicNanoseconds() + PollNanoseconds;
+  timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  if (pthread_cond_timedwait(&session.changed, &session.lock, &deadline) == EOWNERDEAD)
+    pthread_mutex_consistent(&session.lock);
+}
+
+}  // namespace
+
+void EndProgramGroup(const Program& program) {
+  if (program.pid > 0) kill(-program.pid, SIGKILL);
+}
+
+int RunHeadless(Session& session, Program& program, const LaunchOptions& options) {
+  const std::vector<ScriptToken>& tokens = options.keys.tokens;
+  std::size_t next = 0;
+  const int64_t timeout = static_cast<int64_t>(options.timeout) * 1000000000;
+  LockSession(session);
+  for (;;) {
+    KeyDriver& d = session.driver;
+    if (program.ended) break;
+    if (d.request == d.answer) {
+      if (MonotonicNanoseconds() - d.lastWait > timeout) {
+        pthread_mutex_unlock(&session.lock);
+        EndProgramGroup(program);
+        std::fprintf(stderr, "palmtop: the program neither ended nor waited for a key in %d s\n",
+                     options.timeout);
+        if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+        return StatusTimeout;
+      }
+      WaitForChange(session);
+      continue;
+    }
+    // A program waits: hand it the next token, never more than one key.
+    bool served = false;
+    while (!served) {
+      if (next >= tokens.size()) {
+        d.exhausted = true;
+        if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+        pthread_mutex_unlock(&session.lock);
+        EndProgramGroup(program);
+        return StatusScriptOut;
+      }
+      const ScriptToken& t = tokens[next++];
+      switch (t.kind) {
+        case ScriptToken::Kind::Shot:
+          Shoot(session, t.shotName);
+          break;
+        case ScriptToken::Kind::PortOnly:
+          ReleasePort(session);
+          // A program asleep in the BIOS never sees a key held on the port.
+          if (d.waiting == WaitKind::Check) {
+            PostPortOnly(session, t.portCode);
+            served = true;
+          }
+          break;
+        case ScriptToken::Kind::Key:
+          ReleasePort(session);
+          PostKey(session, t.code, t.portCode);
+          served = true;
+          break;
+      }
+    }
+    d.answer = d.request;
+    pthread_cond_broadcast(&session.changed);
+  }
+  pthread_mutex_unlock(&session.lock);
+  if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+  return program.status;
+}
+
+}  // namespace palmtop

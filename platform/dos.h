@@ -1,0 +1,96 @@
+#pragma once
+// DOS services: files, directory search, attributes, delete, program
+// execution with wait, the environment and the calendar clock.
+//
+// Every path is a DOS path resolved inside the session's mapped drives: "\"
+// and "/" both separate, names and the drive letter match without regard to
+// case, a path without a drive is on the drive of the program's argument 0,
+// and only valid 8.3 names are visible.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::dos {
+
+using Handle = int;
+constexpr Handle InvalidHandle = -1;
+
+// DOS error codes the calls answer.
+constexpr int ErrorNone = 0;
+constexpr int ErrorFileNotFound = 2;
+constexpr int ErrorPathNotFound = 3;
+constexpr int ErrorAccessDenied = 5;
+constexpr int ErrorNoMoreFiles = 18;
+
+// File attributes.
+constexpr uint16_t AttrReadOnly = 0x01;
+constexpr uint16_t AttrHidden = 0x02;
+constexpr uint16_t AttrSystem = 0x04;
+constexpr uint16_t AttrVolume = 0x08;
+constexpr uint16_t AttrDirectory = 0x10;
+constexpr uint16_t AttrArchive = 0x20;
+
+enum class Access { Read, Write, ReadWrite };
+enum class Whence { Start = 0, Current = 1, End = 2 };
+
+// Opens an existing file; InvalidHandle when it does not exist, is a directory,
+// or (for writing) is read-only.
+Handle Open(std::string_view path, Access access);
+// Creates or truncates an ordinary file for writing; InvalidHandle when the
+// directory does not exist, the name is a directory or a read-only file.
+Handle Create(std::string_view path);
+// Creates a file that must not exist yet.
+Handle CreateNew(std::string_view path);
+// Bytes read, or -1.
+int32_t Read(Handle handle, std::span<uint8_t> buffer);
+// Bytes written (fewer than asked when the disk is full), or -1.
+int32_t Write(Handle handle, std::span<const uint8_t> data);
+// The new position, or -1.
+int32_t Seek(Handle handle, int32_t offset, Whence whence);
+int Close(Handle handle);
+
+// The state of a directory search (the DTA). Names come in capitals, in the
+// byte order of those capitals.
+struct FindRecord {
+  std::array<char, 13> name{};  // 8.3, zero-terminated
+  uint16_t attributes = 0;
+  uint32_t size = 0;
+  // The search itself.
+  std::string directory;
+  std::string wildcard;
+  uint16_t searchAttributes = 0;
+};
+// Attribute 0 finds ordinary files only (read-only and archive included);
+// AttrDirectory, AttrHidden, AttrSystem add those. Answers ErrorNone or an error.
+int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record);
+int FindNext(FindRecord& record);
+
+// ErrorNone and the attributes, or an error code.
+int GetAttributes(std::string_view path, uint16_t& attributes);
+// True when a file or directory of exactly that name exists (access, mode 0).
+bool Exists(std::string_view path);
+// ErrorNone, or an error (read-only files and directories are refused).
+int Delete(std::string_view path);
+// Moves `from` to `to`, replacing an ordinary, writable `to` in one step.
+// ErrorAccessDenied when `to` is read-only or a directory.
+int Replace(std::string_view from, std::string_view to);
+
+// Runs the program and waits for it: `args[0]` is argument 0 as configured,
+// the others reach the child exactly as given; the environment is passed on
+// and the child runs in the same session. Answers the child's exit status, or
+// -1 when it could not be started.
+int Exec(std::string_view program, std::span<const std::string> args);
+
+// The environment variable's value, or nullptr.
+const char* GetEnv(const char* name);
+
+// The calendar clock in seconds, and its breakdown in local time.
+uint32_t Time();
+std::tm LocalTime(uint32_t time);
+
+}  // namespace platform::dos

@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "palmtop/graphics.h"
+#include "palmtop/keyboard.h"
+#include "platform/bios.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/registers.h"
+#include "platform/host/process.h"
+
+namespace platform {
+
+namespace {
+
+std::span<const uint8_t> Bytes(FarBlock block) {
+  if (block.data == nullptr) return {};
+  return {static_cast<const uint8_t*>(block.data), block.size};
+}
+
+// The text of a 0Fh call as the trace shows it: up to the terminator or the
+// end of the block, control characters escaped.
+std::string TraceText(std::span<const uint8_t> text) {
+  std::string out;
+  for (uint8_t c : text) {
+    if (c == 0) break;
+    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void Graphics(palmtop::Session* s, Registers& r, FarBlock block) {
+  uint8_t function = High(r.ax);
+  bool resident = s != nullptr && s->resident;
+  if (!resident) {
+    if (function == 0x10) r.ax = 0, r.dx = 0;
+    return;
+  }
+  palmtop::Screen& screen = s->screen;
+  auto x = static_cast<int16_t>(r.cx);
+  auto y = static_cast<int16_t>(r.dx);
+  switch (function) {
+    case 0x00: palmtop::GfxSetMode(screen, Low(r.ax)); break;
+    case 0x01: palmtop::GfxSetFillPattern(screen, Bytes(block).first(std::min<std::size_t>(8, block.size))); break;
+    case 0x05: palmtop::GfxBox(screen, x, y, Low(r.ax)); break;
+    case 0x06: palmtop::GfxLine(screen, x, y); break;
+    case 0x07: palmtop::GfxPlot(screen, x, y); break;
+    case 0x08: palmtop::GfxMoveTo(screen, x, y); break;
+    case 0x09: palmtop::GfxSetColour(screen, Low(r.ax)); break;
+    case 0x0A: palmtop::GfxSetRule(screen, Low(r.ax)); break;
+    case 0x0B: palmtop::GfxSetLineType(screen, r.cx); break;
+    case 0x0E: palmtop::GfxPutImage(screen, Low(r.ax), x, y, Bytes(block)); break;
+    case 0x0F: palmtop::GfxWriteText(screen, x, y, Bytes(block)); break;
+    case 0x10: {
+      uint32_t address = palmtop::GfxFontAddress(r.cx);
+      r.dx = static_cast<uint16_t>(address >> 16);
+      r.ax = static_cast<uint16_t>(address & 0xFFFF);
+      break;
+    }
+    case 0x11: palmtop::GfxSelectFont(screen, r.es, r.di); break;
+    default: break;
+  }
+  ++s->screenSerial;
+}
+
+void System(palmtop::Session* s, Registers& r) {
+  if (r.ax != IdentifyCall) return;  // function 61h and others: nothing to answer
+  palmtop::Model model = s == nullptr ? palmtop::Model::Pc : s->model;
+  switch (model) {
+    case palmtop::Model::Hp200: r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0100; break;
+    case palmtop::Model::Hp100: r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0000; break;
+    case palmtop::Model::Hp95: r.bx = PalmtopSignature, r.cx = 0x0101, r.dx = 0x0000; break;
+    case palmtop::Model::Pc: break;
+  }
+}
+
+void Video(palmtop::Session* s, Registers& r) {
+  if (s == nullptr || High(r.ax) != 0xDC) return;
+  palmtop::TextCursor& cursor = s->screen.cursor;
+  switch (Low(r.ax)) {
+    case 0x03: cursor.x = static_cast<int16_t>(r.cx), cursor.y = static_cast<int16_t>(r.dx); break;
+    case 0x06: cursor.shown = true; break;
+    case 0x07: cursor.shown = false; break;
+    default: break;  // shape and set-up: the host cursor has one look
+  }
+  ++s->screenSerial;
+}
+
+void Keyboard(palmtop::Session* s, Registers& r) {
+  uint8_t function = High(r.ax);
+  bool extended = function >= 0x10;
+  switch (function) {
+    case 0x00:
+    case 0x10:
+      // Outside a session there is no keyboard; Esc lets a program end.
+      r.ax = s == nullptr ? 0x011B : palmtop::KeyRead(*s, extended);
+      break;
+    case 0x01:
+    case 0x11: {
+      uint16_t code = 0;
+      if (s != nullptr && palmtop::KeyCheck(*s, extended, code)) {
+        r.ax = code;
+        r.flags = static_cast<uint16_t>(r.flags & ~ZeroFlag);
+      } else {
+        r.flags = static_cast<uint16_t>(r.flags | ZeroFlag);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
+  palmtop::Session* s = host::CurrentSession();
+  Registers in = regs;
+  switch (number) {
+    case GraphicsInterrupt: Graphics(s, regs, block); break;
+    case SystemInterrupt: System(s, regs); break;
+    case VideoInterrupt: Video(s, regs); break;
+    case KeyboardInterrupt: Keyboard(s, regs); break;
+    default: break;
+  }
+  if (host::Tracing()) {
+    std::string extra;
+    if (number == GraphicsInterrupt && High(in.ax) == 0x0F)
+      extra = " \"" + TraceText(Bytes(block)) + "\"";
+    if (number == GraphicsInterrupt && High(in.ax) == 0x11) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " ES:DI=%04X:%04X", in.es, in.di);
+      extra = buf;
+    }
+    bool answers = (number == GraphicsInterrupt && High(in.ax) == 0x10) ||
+                   number == KeyboardInterrupt || (number == SystemInterrupt && in.ax == IdentifyCall);
+    char result[64] = "";
+    if (answers)
+      std::snprintf(result, sizeof result, " -> AX=%04X BX=%04X CX=%04X DX=%04X F=%04X", regs.ax,
+                    regs.bx, regs.cx, regs.dx, regs.flags);
+    host::Trace("INT %02X AX=%04X BX=%04X CX=%04X DX=%04X%s%s", number, in.ax, in.bx, in.cx, in.dx,
+                extra.c_str(), result);
+  }
+  return regs.ax;
+}
+
+void ImageGetStub(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> buffer) {
+  palmtop::Session* s = host::CurrentSession();
+  if (s != nullptr && s->resident) palmtop::GfxGetImage(s->screen, x1, y1, x2, y2, buffer);
+  host::Trace("INT 5F AX=0D00 CX=%04X DX=%04X SI=%04X BP=%04X size=%zu", static_cast<uint16_t>(x1),
+              static_cast<uint16_t>(y1), static_cast<uint16_t>(x2), static_cast<uint16_t>(y2),
+              buffer.size());
+}
+
+uint16_t KeyCheckStub(uint16_t ax) {
+  Registers r;
+  r.ax = ax;
+  Interrupt(KeyboardInterrupt, r);
+  return r.flags;
+}
+
+uint8_t PortRead(uint16_t port) {
+  palmtop::Session* s = host::CurrentSession();
+  uint8_t value = 0xFF;
+  if (port == KeyboardDataPort) value = s == nullptr ? 0 : palmtop::KeyPortRead(*s);
+  host::Trace("IN %04X -> %02X", port, value);
+  return value;
+}
+
+}  // namespace platform

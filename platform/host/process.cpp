@@ -1,0 +1,69 @@
+#include "platform/host/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace platform::host {
+
+namespace {
+
+std::string ReadArgumentZero() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return all.substr(0, all.find('\0'));
+}
+
+int TraceDescriptor() {
+  static int fd = [] {
+    palmtop::Session* s = CurrentSession();
+    if (s == nullptr || s->traceFile[0] == '\0') return -1;
+    return open(s->traceFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  }();
+  return fd;
+}
+
+}  // namespace
+
+const std::string& ProgramPath() {
+  static const std::string path = ReadArgumentZero();
+  return path;
+}
+
+const std::string& ProgramName() {
+  static const std::string name = [] {
+    const std::string& path = ProgramPath();
+    std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+  }();
+  return name;
+}
+
+palmtop::Session* CurrentSession() { return palmtop::AttachSession(); }
+
+bool Tracing() { return TraceDescriptor() >= 0; }
+
+void Trace(const char* format, ...) {
+  int fd = TraceDescriptor();
+  if (fd < 0) return;
+  char line[1024];
+  int n = std::snprintf(line, sizeof line, "%s ", ProgramName().c_str());
+  if (n < 0) return;
+  std::size_t used = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : 0;
+  va_list args;
+  va_start(args, format);
+  int m = std::vsnprintf(line + used, sizeof line - used, format, args);
+  va_end(args);
+  if (m < 0) return;
+  used += static_cast<std::size_t>(m);
+  if (used > sizeof line - 2) used = sizeof line - 2;
+  line[used++] = '\n';
+  ssize_t ignored = write(fd, line, used);
+  (void)ignored;
+}
+
+}  // namespace platform::host
