@@ -1,0 +1,6 @@
+#include "gallery/screens.h"
+
+// Placeholders until the screens are written; the keys do nothing.
+void ShowGalleryHelp() {}
+void ShowGalleryAbout() {}
+void ShowLocation() {}
