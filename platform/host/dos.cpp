@@ -1,0 +1,377 @@
+// DOS services over the session's drives. Handles are host file descriptors
+// of files this program opened through here (close-on-exec, so children do
+// not inherit them); any other number is not a handle.
+
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "palmtop/dos.h"
+#include "platform/host/process.h"
+
+namespace platform::dos {
+namespace {
+
+namespace pd = palmtop::dos;
+using platform::host::Trace;
+
+static_assert(AttrReadOnly == pd::AttrReadOnly && AttrHidden == pd::AttrHidden &&
+              AttrSystem == pd::AttrSystem && AttrVolume == pd::AttrVolume &&
+              AttrDirectory == pd::AttrDirectory && AttrArchive == pd::AttrArchive);
+
+std::vector<Handle>& OpenHandles() {
+  static std::vector<Handle> handles;
+  return handles;
+}
+
+bool IsOpen(Handle handle) {
+  const auto& handles = OpenHandles();
+  return std::find(handles.begin(), handles.end(), handle) != handles.end();
+}
+
+// Outside a session nothing resolves.
+pd::Location Locate(std::string_view path) {
+  const palmtop::Session* session = platform::host::CurrentSession();
+  if (session == nullptr) return {};
+  return pd::Resolve(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), path);
+}
+
+int ErrorOf(pd::PathStatus status) {
+  switch (status) {
+    case pd::PathStatus::Exists:
+      return ErrorNone;
+    case pd::PathStatus::Missing:
+    case pd::PathStatus::BadName:
+      return ErrorFileNotFound;
+    case pd::PathStatus::NoDirectory:
+      break;
+  }
+  return ErrorPathNotFound;
+}
+
+bool IsDirectory(const pd::Location& location) {
+  return (location.attributes & AttrDirectory) != 0;
+}
+bool IsReadOnly(const pd::Location& location) {
+  return (location.attributes & AttrReadOnly) != 0;
+}
+
+Handle Adopt(int fd) {
+  if (fd >= 0) OpenHandles().push_back(fd);
+  return fd < 0 ? InvalidHandle : fd;
+}
+
+int OpenHost(const std::string& hostPath, int flags) {
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Create and CreateNew: a new name is made with O_EXCL, so a host entry that
+// DOS does not see (a dangling link, say) is never written through.
+Handle CreateFile(std::string_view path, bool mustBeNew) {
+  const pd::Location location = Locate(path);
+  int fd = -1;
+  if (location.status == pd::PathStatus::Exists) {
+    if (!mustBeNew && !IsDirectory(location) && !IsReadOnly(location)) {
+      fd = OpenHost(location.hostPath, O_WRONLY | O_TRUNC);
+    }
+  } else if (location.status == pd::PathStatus::Missing) {
+    fd = OpenHost(location.hostPath, O_WRONLY | O_CREAT | O_EXCL);
+  }
+  return Adopt(fd);
+}
+
+const char* WhenceName(Whence whence) {
+  switch (whence) {
+    case Whence::Start:
+      return "start";
+    case Whence::Current:
+      return "current";
+    case Whence::End:
+      break;
+  }
+  return "end";
+}
+
+// Takes up to `wanted` bytes of the session's write budget; Refund gives back
+// what was not written.
+std::size_t Reserve(std::size_t wanted) {
+  palmtop::Session* session = platform::host::CurrentSession();
+  if (session == nullptr) return wanted;
+  palmtop::SessionLock lock(*session);
+  if (session->writeBudget < 0) return wanted;
+  const auto budget = static_cast<uint64_t>(session->writeBudget);
+  const std::size_t granted = static_cast<std::size_t>(std::min<uint64_t>(budget, wanted));
+  session->writeBudget -= static_cast<int64_t>(granted);
+  return granted;
+}
+
+void Refund(std::size_t unused) {
+  palmtop::Session* session = platform::host::CurrentSession();
+  if (session == nullptr || unused == 0) return;
+  palmtop::SessionLock lock(*session);
+  if (session->writeBudget >= 0) session->writeBudget += static_cast<int64_t>(unused);
+}
+
+}  // namespace
+
+Handle Open(std::string_view path, Access access) {
+  const pd::Location location = Locate(path);
+  int fd = -1;
+  if (location.status == pd::PathStatus::Exists && !IsDirectory(location) &&
+      (access == Access::Read || !IsReadOnly(location))) {
+    const int mode = access == Access::Read    ? O_RDONLY
+                     : access == Access::Write ? O_WRONLY
+                                               : O_RDWR;
+    fd = OpenHost(location.hostPath, mode);
+  }
+  const Handle handle = Adopt(fd);
+  Trace("DOS open %s -> %d", pd::Quoted(path).c_str(), handle);
+  return handle;
+}
+
+Handle Create(std::string_view path) {
+  const Handle handle = CreateFile(path, false);
+  Trace("DOS create %s -> %d", pd::Quoted(path).c_str(), handle);
+  return handle;
+}
+
+Handle CreateNew(std::string_view path) {
+  const Handle handle = CreateFile(path, true);
+  Trace("DOS createnew %s -> %d", pd::Quoted(path).c_str(), handle);
+  return handle;
+}
+
+int32_t Read(Handle handle, std::span<uint8_t> buffer) {
+  int32_t result = -1;
+  if (IsOpen(handle)) {
+    const std::size_t wanted = std::min<std::size_t>(buffer.size(), INT32_MAX);
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < wanted) {
+      const ssize_t got = read(handle, buffer.data() + done, wanted - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        failed = got < 0 && done == 0;
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    result = failed ? -1 : static_cast<int32_t>(done);
+  }
+  Trace("DOS read %d %zu -> %" PRId32, handle, buffer.size(), result);
+  return result;
+}
+
+int32_t Write(Handle handle, std::span<const uint8_t> data) {
+  int32_t result = -1;
+  if (IsOpen(handle)) {
+    const std::size_t granted = Reserve(std::min<std::size_t>(data.size(), INT32_MAX));
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < granted) {
+      const ssize_t put = write(handle, data.data() + done, granted - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        failed = put < 0 && done == 0;
+        break;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    Refund(granted - done);
+    result = failed ? -1 : static_cast<int32_t>(done);
+  }
+  Trace("DOS write %d %zu -> %" PRId32, handle, data.size(), result);
+  return result;
+}
+
+int32_t Seek(Handle handle, int32_t offset, Whence whence) {
+  int32_t result = -1;
+  if (IsOpen(handle)) {
+    const int origin = whence == Whence::Start     ? SEEK_SET
+                       : whence == Whence::Current ? SEEK_CUR
+                                                   : SEEK_END;
+    const off_t position = lseek(handle, offset, origin);
+    if (position >= 0 && position <= INT32_MAX) result = static_cast<int32_t>(position);
+  }
+  Trace("DOS seek %d %" PRId32 " %s -> %" PRId32, handle, offset, WhenceName(whence), result);
+  return result;
+}
+
+int Close(Handle handle) {
+  int result = -1;
+  auto& handles = OpenHandles();
+  const auto it = std::find(handles.begin(), handles.end(), handle);
+  if (it != handles.end()) {
+    handles.erase(it);
+    // The descriptor is gone even when close reports an error.
+    result = close(handle) == 0 || errno == EINTR ? 0 : -1;
+  }
+  Trace("DOS close %d -> %d", handle, result);
+  return result;
+}
+
+namespace {
+
+void Fill(FindRecord& record, const pd::Entry& entry) {
+  record.name.fill('\0');
+  const std::size_t length = std::min(entry.name.size(), record.name.size() - 1);
+  std::copy_n(entry.name.begin(), length, record.name.begin());
+  record.attributes = entry.attributes;
+  record.size = entry.size;
+}
+
+int Next(FindRecord& record, std::string_view after) {
+  pd::Search search{record.directory, record.wildcard, record.searchAttributes};
+  const std::optional<pd::Entry> entry = pd::NextMatch(search, after);
+  if (!entry) return ErrorNoMoreFiles;
+  Fill(record, *entry);
+  return ErrorNone;
+}
+
+}  // namespace
+
+int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record) {
+  record = FindRecord{};
+  int result = ErrorPathNotFound;
+  if (const palmtop::Session* session = platform::host::CurrentSession()) {
+    pd::Search search;
+    const pd::PathStatus status =
+        pd::StartSearch(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), pattern,
+                        attributes, search);
+    if (status == pd::PathStatus::Exists) {
+      record.directory = search.hostDirectory;
+      record.wildcard = search.wildcard;
+      record.searchAttributes = attributes;
+      result = Next(record, "");
+      if (result == ErrorNoMoreFiles) result = ErrorFileNotFound;
+    } else {
+      result = ErrorPathNotFound;
+    }
+  }
+  Trace("DOS findfirst %s %02Xh -> %d %s", pd::Quoted(pattern).c_str(), attributes, result,
+        pd::Quoted(record.name.data()).c_str());
+  return result;
+}
+
+int FindNext(FindRecord& record) {
+  int result = ErrorNoMoreFiles;
+  if (!record.directory.empty()) {
+    const std::string after(record.name.data());
+    result = Next(record, after);
+  }
+  Trace("DOS findnext -> %d %s", result, pd::Quoted(record.name.data()).c_str());
+  return result;
+}
+
+int GetAttributes(std::string_view path, uint16_t& attributes) {
+  const pd::Location location = Locate(path);
+  const int result = ErrorOf(location.status);
+  if (result == ErrorNone) attributes = location.attributes;
+  Trace("DOS attributes %s -> %d %02Xh", pd::Quoted(path).c_str(), result,
+        result == ErrorNone ? location.attributes : 0);
+  return result;
+}
+
+bool Exists(std::string_view path) {
+  const bool result = Locate(path).status == pd::PathStatus::Exists;
+  Trace("DOS exists %s -> %d", pd::Quoted(path).c_str(), result ? 1 : 0);
+  return result;
+}
+
+int Delete(std::string_view path) {
+  const pd::Location location = Locate(path);
+  int result = ErrorOf(location.status);
+  if (result == ErrorNone) {
+    if (IsDirectory(location) || IsReadOnly(location) || unlink(location.hostPath.c_str()) != 0) {
+      result = ErrorAccessDenied;
+    }
+  }
+  Trace("DOS delete %s -> %d", pd::Quoted(path).c_str(), result);
+  return result;
+}
+
+int Replace(std::string_view from, std::string_view to) {
+  const pd::Location source = Locate(from);
+  const pd::Location target = Locate(to);
+  int result = ErrorOf(source.status);
+  if (result == ErrorNone) {
+    if (IsDirectory(source)) {
+      result = ErrorAccessDenied;
+    } else if (target.status == pd::PathStatus::Exists) {
+      if (IsDirectory(target) || IsReadOnly(target)) result = ErrorAccessDenied;
+    } else if (target.status != pd::PathStatus::Missing) {
+      result = ErrorPathNotFound;
+    }
+  }
+  if (result == ErrorNone && rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) {
+    result = ErrorAccessDenied;
+  }
+  Trace("DOS replace %s %s -> %d", pd::Quoted(from).c_str(), pd::Quoted(to).c_str(), result);
+  return result;
+}
+
+int Exec(std::string_view program, std::span<const std::string> args) {
+  int result = -1;
+  std::optional<std::string> hostPath;
+  if (const palmtop::Session* session = platform::host::CurrentSession()) {
+    hostPath = pd::ResolveProgram(session->drives, pd::ProgramDrive(platform::host::ProgramPath()),
+                                  program);
+  }
+  std::string line = "DOS exec " + pd::Quoted(program);
+  for (std::size_t i = 1; i < args.size(); ++i) line += " " + pd::Quoted(args[i]);
+  if (hostPath) {
+    const std::vector<std::string> programOnly{std::string(program)};
+    const std::span<const std::string> argv = args.empty() ? programOnly : args;
+    Trace("%s", pd::StartLine(program, argv).c_str());
+    result = pd::RunProgram(*hostPath, argv);
+  }
+  Trace("%s -> %d", line.c_str(), result);
+  return result;
+}
+
+const char* GetEnv(const char* name) {
+  const char* value = name == nullptr ? nullptr : std::getenv(name);
+  Trace("DOS getenv %s -> %s", pd::Quoted(name == nullptr ? "" : name).c_str(),
+        value == nullptr ? "none" : pd::Quoted(value).c_str());
+  return value;
+}
+
+uint32_t Time() {
+  int64_t seconds;
+  if (const palmtop::Session* session = platform::host::CurrentSession()) {
+    seconds = palmtop::SessionLocalTime(*session);
+  } else {
+    // The host clock as local time counted as if it were UTC, like a session's.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    seconds = static_cast<int64_t>(now) + local.tm_gmtoff;
+  }
+  const uint32_t result =
+      static_cast<uint32_t>(std::clamp<int64_t>(seconds, 0, static_cast<int64_t>(UINT32_MAX)));
+  Trace("DOS time -> %" PRIu32, result);
+  return result;
+}
+
+std::tm LocalTime(uint32_t time) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm result{};
+  gmtime_r(&t, &result);
+  Trace("DOS localtime %" PRIu32 " -> %04d-%02d-%02dT%02d:%02d:%02d", time, result.tm_year + 1900,
+        result.tm_mon + 1, result.tm_mday, result.tm_hour, result.tm_min, result.tm_sec);
+  return result;
+}
+
+}  // namespace platform::dos

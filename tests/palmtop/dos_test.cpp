@@ -1,0 +1,431 @@
+// The DOS drive machinery on temporary host directories.
+
+#include "palmtop/dos.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace palmtop::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr int C = 2;
+constexpr int D = 3;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "dos_test.XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, std::string_view content = "x") {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// C: and D: over a small tree; E: and the rest unmapped. Outside C: lies
+// SECRET.TXT, reachable only through the link C:\OUT.
+class DosDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty());
+    c_ = temp_.path() / "c";
+    d_ = temp_.path() / "d";
+    fs::create_directories(c_ / "ICONS");
+    fs::create_directories(c_ / "MY ICONS");
+    fs::create_directories(c_ / "BIN");
+    fs::create_directories(d_);
+    for (const char* name :
+         {"calc.icn", "A.ICN", "Notes.TXT", "CASE.ICN", "case.icn", "long name.icn",
+          "readme.markdown", ".hidden.icn", "\u00DCber.icn", "a+b.icn", "a.b.c", "dup.icn"}) {
+      WriteFile(c_ / "ICONS" / name);
+    }
+    // The first case variant in host order is a dangling link: the next one is seen.
+    fs::create_symlink(temp_.path() / "nowhere", c_ / "ICONS" / "DUP.ICN");
+    WriteFile(c_ / "MY ICONS" / "x.icn");
+    WriteFile(c_ / "BIN" / "LOOKSEE.EXE");
+    WriteFile(d_ / "D.TXT");
+    WriteFile(temp_.path() / "SECRET.TXT", "secret");
+    fs::create_directory_symlink(temp_.path(), c_ / "OUT");
+    ASSERT_TRUE(MapDrive(drives_, 'c', c_.string()));
+    ASSERT_TRUE(MapDrive(drives_, 'D', d_.string() + "/"));
+  }
+
+  TempDir temp_;
+  fs::path c_, d_;
+  DriveTable drives_{};
+};
+
+struct ResolveCase {
+  const char* path;
+  int defaultDrive;
+  PathStatus status;
+  const char* hostPath;  // under the temporary directory; "" when none
+};
+
+TEST_F(DosDrives, ResolvesInsideTheDrives) {
+  const ResolveCase cases[] = {
+      {"C:\\ICONS\\CALC.ICN", D, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"c:/icons/Calc.Icn", D, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"\\ICONS\\CALC.ICN", C, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"ICONS\\CALC.ICN", C, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"ICONS\\CALC.ICN", D, PathStatus::NoDirectory, ""},
+      {"D:D.TXT", C, PathStatus::Exists, "d/D.TXT"},
+      {"C:\\ICONS\\CALC.ICN.", C, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"C:\\\\ICONS\\.\\\\CALC.ICN", C, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"C:\\..\\..\\ICONS\\..\\ICONS\\CALC.ICN", C, PathStatus::Exists, "c/ICONS/calc.icn"},
+      {"C:\\ICONS\\..\\..\\SECRET.TXT", C, PathStatus::Missing, "c/SECRET.TXT"},
+      {"C:\\OUT\\..\\..\\SECRET.TXT", C, PathStatus::Missing, "c/SECRET.TXT"},
+      {"C:\\OUT\\SECRET.TXT", C, PathStatus::Exists, "c/OUT/SECRET.TXT"},
+      {"C:\\MY ICONS\\X.ICN", C, PathStatus::Exists, "c/MY ICONS/x.icn"},
+      {"C:\\ICONS\\CASE.ICN", C, PathStatus::Exists, "c/ICONS/CASE.ICN"},
+      {"C:\\ICONS\\case.icn", C, PathStatus::Exists, "c/ICONS/CASE.ICN"},
+      {"C:\\ICONS\\DUP.ICN", C, PathStatus::Exists, "c/ICONS/dup.icn"},
+      {"C:\\ICONS\\NEW.ICN", C, PathStatus::Missing, "c/ICONS/NEW.ICN"},
+      {"C:\\ICONS\\new.icn", C, PathStatus::Missing, "c/ICONS/new.icn"},
+      {"C:\\ICONS\\LONG NAME.ICN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\README.MARKDOWN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\.HIDDEN.ICN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\\u00DCBER.ICN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\A+B.ICN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\A.B.C", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\*.ICN", C, PathStatus::BadName, ""},
+      {"C:\\ICONS\\...", C, PathStatus::BadName, ""},
+      {"C:\\NOPE\\NEW.ICN", C, PathStatus::NoDirectory, ""},
+      {"C:\\ICONS\\CALC.ICN\\X", C, PathStatus::NoDirectory, ""},
+      {"C:\\ICONS\\CALC.ICN\\", C, PathStatus::NoDirectory, ""},
+      {"C:\\ICONS\\NEW\\", C, PathStatus::NoDirectory, ""},
+      {"C:\\ICONS\\", C, PathStatus::Exists, "c/ICONS"},
+      {"C:", D, PathStatus::Exists, "c"},
+      {"c:\\", D, PathStatus::Exists, "c"},
+      {"", D, PathStatus::Exists, "d"},
+      {"E:\\X", C, PathStatus::NoDirectory, ""},
+      {"E:", C, PathStatus::NoDirectory, ""},
+      {"1:\\X", C, PathStatus::NoDirectory, ""},
+      {"X", -1, PathStatus::NoDirectory, ""},
+  };
+  for (const ResolveCase& row : cases) {
+    SCOPED_TRACE(row.path);
+    const Location location = Resolve(drives_, row.defaultDrive, row.path);
+    EXPECT_EQ(location.status, row.status);
+    const std::string expected =
+        *row.hostPath == '\0' ? "" : (temp_.path() / row.hostPath).lexically_normal().string();
+    EXPECT_EQ(fs::path(location.hostPath).lexically_normal().string(), expected);
+    EXPECT_EQ(location.hostPath.find(".."), std::string::npos);
+  }
+}
+
+TEST_F(DosDrives, ReportsAttributesOfWhatItFinds) {
+  WriteFile(c_ / "ICONS" / "ro.icn", "12345");
+  ASSERT_EQ(chmod((c_ / "ICONS" / "ro.icn").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((c_ / "ICONS" / "A.ICN").c_str(), 0200), 0);  // owner may only write
+
+  const Location readOnly = Resolve(drives_, C, "C:\\ICONS\\RO.ICN");
+  EXPECT_EQ(readOnly.attributes, AttrReadOnly | AttrArchive);
+  EXPECT_EQ(readOnly.size, 5u);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\ICONS\\A.ICN").attributes, AttrArchive);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\ICONS").attributes, AttrDirectory);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\").attributes, AttrDirectory);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\ICONS\\NEW.ICN").attributes, 0);
+}
+
+TEST_F(DosDrives, ListsOnlyVisibleNamesInCapitalOrder) {
+  std::vector<std::string> names;
+  for (const Entry& entry : ListDirectory((c_ / "ICONS").string())) names.push_back(entry.name);
+  EXPECT_THAT(names, ElementsAre("A.ICN", "CALC.ICN", "CASE.ICN", "DUP.ICN", "NOTES.TXT"));
+
+  std::vector<std::string> root;
+  for (const Entry& entry : ListDirectory(c_.string())) root.push_back(entry.name);
+  EXPECT_THAT(root, ElementsAre("BIN", "ICONS", "MY ICONS", "OUT"));
+  EXPECT_TRUE(ListDirectory((temp_.path() / "nope").string()).empty());
+}
+
+TEST(DosNames, ValidEightDotThreeNames) {
+  for (const char* name : {"A", "ABCDEFGH", "ABCDEFGH.EXT", "MY ICONS", "A.B", "a-b_c~1.$$$", " A",
+                           "A B.C D", "{}!@#%^&.()'", "123"}) {
+    EXPECT_TRUE(IsValidName(name)) << name;
+  }
+  for (const char* name : {"",
+                           ".",
+                           "..",
+                           ".A",
+                           ".ICN",
+                           "ABCDEFGHI",
+                           "A.ABCD",
+                           "A.",
+                           "A.B.C",
+                           "A*",
+                           "A?",
+                           "A/B",
+                           "A\\B",
+                           "A:B",
+                           "A\"",
+                           "A<",
+                           "A>",
+                           "A|",
+                           "A+",
+                           "A=",
+                           "A;",
+                           "A,",
+                           "A[",
+                           "A]",
+                           "\x01"
+                           "A",
+                           "A\x7F",
+                           "\xC3\x9C.ICN",
+                           "A\t"}) {
+    EXPECT_FALSE(IsValidName(name)) << name;
+  }
+  EXPECT_FALSE(IsValidName(std::string_view("A\0B", 3)));
+}
+
+TEST(DosNames, CapitalsTouchOnlyAsciiLetters) {
+  EXPECT_EQ(Capitals("calc.icn"), "CALC.ICN");
+  EXPECT_EQ(Capitals("my icons~1"), "MY ICONS~1");
+  EXPECT_EQ(Capitals("\xC3\xBC"), "\xC3\xBC");
+}
+
+TEST(DosNames, WildcardsFollowEightDotThreeFields) {
+  struct Row {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Row rows[] = {
+      {"*.ICN", "CALC.ICN", true},
+      {"*.ICN", "A.ICN", true},
+      {"*.icn", "Calc.Icn", true},
+      {"*.ICN", "CALC.ICO", false},
+      {"*.ICN", "CALC", false},
+      {"*.*", "README", true},
+      {"*.*", "A.B", true},
+      {"*", "README", true},
+      {"*", "A.ICN", false},
+      {"*.", "README", true},
+      {"*.", "A.ICN", false},
+      {"?.ICN", "A.ICN", true},
+      {"?.ICN", "AB.ICN", false},
+      {"A?.ICN", "A.ICN", true},
+      {"A?.ICN", "AB.ICN", true},
+      {"CALC.ICN", "calc.icn", true},
+      {"CALC.ICN", "CALC.IC", false},
+      {"C*X.ICN", "CALC.ICN", true},
+      {"*.IC?", "CALC.ICO", true},
+      {"*.IC?", "CALC.IC", true},
+      {"ABCDEFGHIJ.ICN", "ABCDEFGH.ICN", true},
+      {"MY*", "MY ICONS", true},
+      {"*.ICN", "MY ICONS", false},
+      {"", "A", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MatchesWildcard(row.pattern, row.name), row.matches)
+        << row.pattern << " vs " << row.name;
+  }
+}
+
+TEST(DosDriveTable, MapsLettersAndDefaultDrives) {
+  DriveTable drives{};
+  EXPECT_TRUE(MapDrive(drives, 'z', "/tmp"));
+  EXPECT_EQ(DriveDirectory(drives, 25), "/tmp");
+  EXPECT_TRUE(MapDrive(drives, 'Z', ""));
+  EXPECT_EQ(DriveDirectory(drives, 25), "");
+  EXPECT_FALSE(MapDrive(drives, '1', "/tmp"));
+  EXPECT_FALSE(MapDrive(drives, 'A', std::string(HostPathCapacity, 'x')));
+  EXPECT_TRUE(MapDrive(drives, 'A', std::string(HostPathCapacity - 1, 'x')));
+  EXPECT_EQ(DriveDirectory(drives, 26), "");
+
+  EXPECT_EQ(ProgramDrive("D:\\BIN\\MOSAK.EXE"), D);
+  EXPECT_EQ(ProgramDrive("z:\\LOOKSEE.EXE"), 25);
+  EXPECT_EQ(ProgramDrive("/usr/bin/mosak"), C);
+  EXPECT_EQ(ProgramDrive(""), C);
+}
+
+std::vector<std::string> FindAll(const Search& search) {
+  std::vector<std::string> names;
+  std::string last;
+  while (std::optional<Entry> entry = NextMatch(search, last)) {
+    last = entry->name;
+    names.push_back(last);
+  }
+  return names;
+}
+
+class DosSearch : public DosDrives {
+ protected:
+  void SetUp() override {
+    DosDrives::SetUp();
+    dir_ = c_ / "S";
+    fs::create_directories(dir_ / "D.ICN");
+    for (const char* name : {"b.icn", "C.ICN", "a.icn", "X.TXT", "ro.icn"}) WriteFile(dir_ / name);
+    ASSERT_EQ(chmod((dir_ / "ro.icn").c_str(), 0444), 0);
+  }
+  Search Start(std::string_view pattern, uint16_t attributes) {
+    Search search;
+    EXPECT_EQ(StartSearch(drives_, C, pattern, attributes, search), PathStatus::Exists) << pattern;
+    return search;
+  }
+  fs::path dir_;
+};
+
+TEST_F(DosSearch, FindsInCapitalOrderWithTheAttributeFilter) {
+  EXPECT_THAT(FindAll(Start("C:\\S\\*.ICN", 0)), ElementsAre("A.ICN", "B.ICN", "C.ICN", "RO.ICN"));
+  EXPECT_THAT(FindAll(Start("c:/s/*.icn", AttrDirectory)),
+              ElementsAre("A.ICN", "B.ICN", "C.ICN", "D.ICN", "RO.ICN"));
+  EXPECT_THAT(FindAll(Start("C:\\S\\*.*", AttrHidden | AttrSystem)),
+              ElementsAre("A.ICN", "B.ICN", "C.ICN", "RO.ICN", "X.TXT"));
+  EXPECT_THAT(FindAll(Start("C:\\S\\X.TXT", 0)), ElementsAre("X.TXT"));
+  EXPECT_THAT(FindAll(Start("C:\\S\\*", 0)), ElementsAre());
+
+  const std::optional<Entry> readOnly = NextMatch(Start("C:\\S\\R*.*", 0), "");
+  ASSERT_TRUE(readOnly);
+  EXPECT_EQ(readOnly->attributes, AttrReadOnly | AttrArchive);
+  EXPECT_EQ(readOnly->size, 1u);
+  const std::optional<Entry> directory = NextMatch(Start("C:\\S\\D.*", AttrDirectory), "");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->attributes, AttrDirectory);
+}
+
+TEST_F(DosSearch, NextIsTheSmallestNameAfterTheLastOne) {
+  const Search search = Start("C:\\S\\*.ICN", 0);
+  const std::optional<Entry> first = NextMatch(search, "");
+  ASSERT_TRUE(first);
+  const std::optional<Entry> second = NextMatch(search, first->name);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->name, "B.ICN");
+  // Names appear and vanish behind and ahead of the position.
+  WriteFile(dir_ / "AA.ICN");
+  fs::remove(dir_ / "C.ICN");
+  WriteFile(dir_ / "BB.ICN");
+  std::vector<std::string> rest;
+  std::string last = second->name;
+  while (std::optional<Entry> entry = NextMatch(search, last)) rest.push_back(last = entry->name);
+  EXPECT_THAT(rest, ElementsAre("BB.ICN", "RO.ICN"));
+}
+
+TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {
+  WriteFile(c_ / "ROOT.TXT");
+  WriteFile(d_ / "ONE.TXT");
+  EXPECT_THAT(FindAll(Start("C:*.TXT", 0)), ElementsAre("ROOT.TXT"));
+  EXPECT_THAT(FindAll(Start("C:\\*.TXT", 0)), ElementsAre("ROOT.TXT"));
+  EXPECT_THAT(FindAll(Start("\\*.TXT", 0)), ElementsAre("ROOT.TXT"));
+  EXPECT_THAT(FindAll(Start("*.TXT", 0)), ElementsAre("ROOT.TXT"));
+  EXPECT_THAT(FindAll(Start("D:\\*.TXT", 0)), ElementsAre("D.TXT", "ONE.TXT"));
+  EXPECT_THAT(FindAll(Start("C:\\MY ICONS\\*.ICN", 0)), ElementsAre("X.ICN"));
+  EXPECT_THAT(FindAll(Start("C:\\S\\", 0)), ElementsAre());
+
+  Search search;
+  EXPECT_EQ(StartSearch(drives_, C, "C:\\NOPE\\*.ICN", 0, search), PathStatus::NoDirectory);
+  EXPECT_EQ(StartSearch(drives_, C, "C:\\S\\A.ICN\\*.*", 0, search), PathStatus::NoDirectory);
+  EXPECT_EQ(StartSearch(drives_, C, "E:\\*.*", 0, search), PathStatus::NoDirectory);
+  EXPECT_EQ(StartSearch(drives_, C, "C:\\S*\\*.*", 0, search), PathStatus::NoDirectory);
+}
+
+// ---- Programs
+
+class DosPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+  std::string Script(const char* name, std::string_view text, mode_t mode = 0755) {
+    const fs::path path = temp_.path() / name;
+    WriteFile(path, text);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    return path.string();
+  }
+  std::string Out() const { return (temp_.path() / "out").string(); }
+  TempDir temp_;
+};
+
+TEST_F(DosPrograms, ArgumentsReachTheChildVerbatim) {
+  const std::string script =
+      Script("args.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$1\"\n");
+  const std::vector<std::string> args = {"C:\\ARGS.EXE", Out(),  "two words", "\"quoted\"",  "a;b",
+                                         "$(echo x)",    "`id`", "",          "back\\slash", "*"};
+  EXPECT_EQ(RunProgram(script, args), 0);
+  EXPECT_EQ(ReadFile(Out()), "[" + Out() +
+                                 "]\n[two words]\n[\"quoted\"]\n[a;b]\n[$(echo x)]\n[`id`]\n[]\n"
+                                 "[back\\slash]\n[*]\n");
+}
+
+TEST_F(DosPrograms, AnswersTheExitStatusOrTheSignal) {
+  EXPECT_EQ(RunProgram(Script("seven.sh", "#!/bin/sh\nexit 7\n"), {}), 7);
+  EXPECT_EQ(RunProgram(Script("minus.sh", "#!/bin/sh\nexit 255\n"), {}), 255);
+  EXPECT_EQ(RunProgram(Script("killed.sh", "#!/bin/sh\nkill -9 $$\n"), {}), 128 + 9);
+}
+
+TEST_F(DosPrograms, PassesTheEnvironmentAndCanLeadAProcessGroup) {
+  ASSERT_EQ(setenv("DOS_TEST_VALUE", "hello there", 1), 0);
+  const std::string script = Script("env.sh",
+                                    "#!/bin/sh\nprintf '%s\\n' \"$DOS_TEST_VALUE\" > \"$1\"\n"
+                                    "cut -d' ' -f5 /proc/$$/stat >> \"$1\"\n");
+  const std::vector<std::string> args = {"ENV", Out()};
+  const pid_t pid = SpawnProgram(script, args, 0);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitProgram(pid), 0);
+  unsetenv("DOS_TEST_VALUE");
+  EXPECT_EQ(ReadFile(Out()), "hello there\n" + std::to_string(pid) + "\n");
+}
+
+TEST_F(DosPrograms, WhatCannotStartAnswersMinusOne) {
+  const std::string notExecutable = Script("plain.sh", "#!/bin/sh\nexit 0\n", 0644);
+  const std::string noInterpreter = Script("text.exe", "echo hello > out\n");
+  const std::string badInterpreter = Script("bad.sh", "#!/nonexistent/shell\nexit 0\n");
+  for (const std::string& path : {notExecutable, noInterpreter, badInterpreter,
+                                  (temp_.path() / "missing").string(), temp_.path().string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SpawnProgram(path, {}), -1);
+    EXPECT_EQ(RunProgram(path, {}), -1);
+  }
+  EXPECT_FALSE(fs::exists(temp_.path() / "out"));
+  EXPECT_EQ(WaitProgram(-1), -1);
+}
+
+TEST_F(DosPrograms, ResolvesOnlyExistingFiles) {
+  DriveTable drives{};
+  ASSERT_TRUE(MapDrive(drives, 'C', temp_.path().string()));
+  Script("tool.exe", "#!/bin/sh\n");
+  fs::create_directory(temp_.path() / "DIR");
+  EXPECT_EQ(ResolveProgram(drives, C, "C:\\TOOL.EXE"), (temp_.path() / "tool.exe").string());
+  EXPECT_EQ(ResolveProgram(drives, C, "C:\\TOOL"), std::nullopt);
+  EXPECT_EQ(ResolveProgram(drives, C, "C:\\DIR"), std::nullopt);
+  EXPECT_EQ(ResolveProgram(drives, C, "D:\\TOOL.EXE"), std::nullopt);
+}
+
+TEST(DosTrace, QuotesAndStartLines) {
+  EXPECT_EQ(Quoted("C:\\X.ICN"), "\"C:\\X.ICN\"");
+  EXPECT_EQ(Quoted("a\nb\x7F"), "\"a\\x0Ab\\x7F\"");
+  const std::vector<std::string> args = {"C:\\BIN\\LOOKSEE.EXE", "C:\\ICONS", "two words", ""};
+  EXPECT_EQ(StartLine("C:\\BIN\\LOOKSEE.EXE", args),
+            "START C:\\BIN\\LOOKSEE.EXE C:\\ICONS \"two words\" \"\"");
+  EXPECT_EQ(StartLine("C:\\MY ICONS\\X.EXE", std::span<const std::string>{}),
+            "START \"C:\\MY ICONS\\X.EXE\"");
+}
+
+}  // namespace
+}  // namespace palmtop::dos

@@ -1,0 +1,398 @@
+// platform::dos on a session of the test's own, with drive C: in a temporary
+// directory. The test program's argument 0 names no drive, so C: is also the
+// default drive.
+
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "palmtop/dos.h"
+#include "palmtop/session.h"
+
+namespace platform::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+void WriteFile(const fs::path& path, std::string_view content = "x") {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Bytes(std::size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  return bytes;
+}
+
+class PlatformDos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "platform_dos.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    temp_ = pattern;
+    c_ = temp_ / "c";
+    fs::create_directories(c_ / "ICONS");
+    fs::create_directories(c_ / "BIN");
+    ASSERT_TRUE(owner_.ok());
+    ASSERT_TRUE(palmtop::dos::MapDrive(session().drives, 'C', c_.string()));
+    palmtop::SetSessionForTesting(&session());
+  }
+  void TearDown() override {
+    palmtop::SetSessionForTesting(nullptr);
+    std::error_code ignored;
+    fs::remove_all(temp_, ignored);
+  }
+  palmtop::Session& session() { return owner_.session(); }
+  void ReadOnly(const fs::path& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }
+
+  palmtop::SessionOwner owner_;
+  fs::path temp_, c_;
+};
+
+// First, so that this process's trace file is opened on this session.
+TEST_F(PlatformDos, TracesEveryCall) {
+  const fs::path trace = temp_ / "trace.txt";
+  const std::string name = trace.string();
+  ASSERT_LT(name.size(), session().traceFile.size());
+  std::copy(name.begin(), name.end(), session().traceFile.begin());
+  WriteFile(c_ / "X.ICN");
+  const Handle handle = Open("C:\\X.ICN", Access::Read);
+  Close(handle);
+  EXPECT_FALSE(Exists("C:\\NONE"));
+  WriteFile(c_ / "BIN" / "T.SH", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(chmod((c_ / "BIN" / "T.SH").c_str(), 0755), 0);
+  const std::vector<std::string> args = {"C:\\BIN\\T.SH", "C:\\ICONS", "two words"};
+  EXPECT_EQ(Exec("C:\\BIN\\T.SH", args), 3);
+
+  const std::string text = ReadFile(trace);
+  if (text.empty()) GTEST_SKIP() << "this process traces elsewhere (another test ran first)";
+  EXPECT_THAT(text, HasSubstr("DOS open \"C:\\X.ICN\" -> " + std::to_string(handle) + "\n"));
+  EXPECT_THAT(text, HasSubstr("DOS close " + std::to_string(handle) + " -> 0\n"));
+  EXPECT_THAT(text, HasSubstr("DOS exists \"C:\\NONE\" -> 0\n"));
+  EXPECT_THAT(text, HasSubstr("START C:\\BIN\\T.SH C:\\ICONS \"two words\"\n"));
+  EXPECT_THAT(text, HasSubstr("DOS exec \"C:\\BIN\\T.SH\" \"C:\\ICONS\" \"two words\" -> 3\n"));
+  EXPECT_LT(text.find("START"), text.find("DOS exec"));
+}
+
+TEST_F(PlatformDos, WritesAndReadsFiles) {
+  const Handle out = Create("C:\\ICONS\\NEW.ICN");
+  ASSERT_NE(out, InvalidHandle);
+  const std::vector<uint8_t> data = Bytes(200);
+  EXPECT_EQ(Write(out, data), 200);
+  EXPECT_EQ(Close(out), 0);
+  EXPECT_EQ(Close(out), -1);
+  EXPECT_EQ(Write(out, data), -1);
+  EXPECT_TRUE(fs::exists(c_ / "ICONS" / "NEW.ICN"));
+
+  const Handle in = Open("c:/icons/new.icn", Access::Read);
+  ASSERT_NE(in, InvalidHandle);
+  std::vector<uint8_t> back(300);
+  EXPECT_EQ(Read(in, back), 200);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(Read(in, back), 0);
+  EXPECT_EQ(Seek(in, 10, Whence::Start), 10);
+  EXPECT_EQ(Seek(in, 5, Whence::Current), 15);
+  EXPECT_EQ(Seek(in, -1, Whence::End), 199);
+  EXPECT_EQ(Seek(in, -300, Whence::End), -1);
+  EXPECT_EQ(Read(in, std::span(back).first(4)), 1);
+  EXPECT_EQ(back[0], data[199]);
+  EXPECT_EQ(Write(in, data), -1);  // opened for reading
+  EXPECT_EQ(Close(in), 0);
+
+  // Only handles this program opened here are handles.
+  EXPECT_EQ(Read(0, back), -1);
+  EXPECT_EQ(Write(1, data), -1);
+  EXPECT_EQ(Seek(2, 0, Whence::Start), -1);
+  EXPECT_EQ(Close(owner_.fd()), -1);
+  EXPECT_EQ(fcntl(owner_.fd(), F_GETFD), 0);
+}
+
+TEST_F(PlatformDos, CreateReplacesTheVisibleFileUnderItsHostName) {
+  WriteFile(c_ / "ICONS" / "calc.icn", "old content");
+  const Handle out = Create("C:\\ICONS\\CALC.ICN");
+  ASSERT_NE(out, InvalidHandle);
+  EXPECT_EQ(Write(out, Bytes(3)), 3);
+  Close(out);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "calc.icn"), 3u);
+  EXPECT_FALSE(fs::exists(c_ / "ICONS" / "CALC.ICN"));
+  EXPECT_EQ(CreateNew("C:\\ICONS\\CALC.ICN"), InvalidHandle);
+  const Handle fresh = CreateNew("C:\\ICONS\\FRESH.ICN");
+  EXPECT_NE(fresh, InvalidHandle);
+  Close(fresh);
+}
+
+TEST_F(PlatformDos, RefusesToCreateOrWriteWhatDosWouldRefuse) {
+  WriteFile(c_ / "ICONS" / "RO.ICN", "keep");
+  ReadOnly(c_ / "ICONS" / "RO.ICN");
+  fs::create_symlink(temp_ / "outside.icn", c_ / "ICONS" / "DANGLE.ICN");
+  for (const char* path :
+       {"C:\\ICONS\\RO.ICN", "C:\\ICONS", "C:\\", "C:\\NOPE\\NEW.ICN", "C:\\ICONS\\TOOLONGNAME.ICN",
+        "C:\\ICONS\\A+B.ICN", "D:\\NEW.ICN", "C:\\ICONS\\DANGLE.ICN", "C:\\ICONS\\NEW.ICN\\"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Create(path), InvalidHandle);
+    EXPECT_EQ(CreateNew(path), InvalidHandle);
+    EXPECT_EQ(Open(path, Access::Write), InvalidHandle);
+    EXPECT_EQ(Open(path, Access::ReadWrite), InvalidHandle);
+  }
+  EXPECT_EQ(ReadFile(c_ / "ICONS" / "RO.ICN"), "keep");
+  EXPECT_FALSE(fs::exists(temp_ / "outside.icn"));
+  const Handle readOnly = Open("C:\\ICONS\\RO.ICN", Access::Read);
+  EXPECT_NE(readOnly, InvalidHandle);
+  Close(readOnly);
+  EXPECT_EQ(Open("C:\\ICONS", Access::Read), InvalidHandle);
+  EXPECT_EQ(Open("C:\\ICONS\\MISSING.ICN", Access::Read), InvalidHandle);
+}
+
+TEST_F(PlatformDos, WritesHonourTheBudget) {
+  const std::vector<uint8_t> data = Bytes(200);
+  session().writeBudget = 0;
+  const Handle none = Create("C:\\NONE.ICN");
+  ASSERT_NE(none, InvalidHandle);
+  EXPECT_EQ(Write(none, data), 0);
+  Close(none);
+  EXPECT_EQ(fs::file_size(c_ / "NONE.ICN"), 0u);
+
+  session().writeBudget = 150;
+  const Handle some = Create("C:\\SOME.ICN");
+  ASSERT_NE(some, InvalidHandle);
+  EXPECT_EQ(Write(some, data), 150);
+  EXPECT_EQ(session().writeBudget, 0);
+  EXPECT_EQ(Write(some, data), 0);
+  Close(some);
+  EXPECT_EQ(fs::file_size(c_ / "SOME.ICN"), 150u);
+
+  session().writeBudget = -1;
+  const Handle all = Create("C:\\ALL.ICN");
+  EXPECT_EQ(Write(all, data), 200);
+  EXPECT_EQ(session().writeBudget, -1);
+  Close(all);
+}
+
+std::vector<std::string> FindAll(std::string_view pattern, uint16_t attributes, int& first) {
+  std::vector<std::string> names;
+  FindRecord record;
+  first = FindFirst(pattern, attributes, record);
+  if (first != ErrorNone) return names;
+  do {
+    names.push_back(record.name.data());
+  } while (FindNext(record) == ErrorNone);
+  EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+  return names;
+}
+
+TEST_F(PlatformDos, SearchesDirectories) {
+  for (const char* name : {"b.icn", "Calc.icn", "A.ICN", "NOTES.TXT", "long name.icn"}) {
+    WriteFile(c_ / "ICONS" / name, "12345");
+  }
+  fs::create_directory(c_ / "ICONS" / "SUB.ICN");
+  ReadOnly(c_ / "ICONS" / "b.icn");
+  int first = -1;
+  EXPECT_THAT(FindAll("C:\\ICONS\\*.ICN", 0, first), ElementsAre("A.ICN", "B.ICN", "CALC.ICN"));
+  EXPECT_EQ(first, ErrorNone);
+  EXPECT_THAT(FindAll("\\icons\\*.icn", AttrDirectory, first),
+              ElementsAre("A.ICN", "B.ICN", "CALC.ICN", "SUB.ICN"));
+  EXPECT_THAT(FindAll("C:\\ICONS\\*.ICO", 0, first), ElementsAre());
+  EXPECT_EQ(first, ErrorFileNotFound);
+  EXPECT_THAT(FindAll("C:\\NOPE\\*.ICN", 0, first), ElementsAre());
+  EXPECT_EQ(first, ErrorPathNotFound);
+
+  FindRecord record;
+  ASSERT_EQ(FindFirst("C:\\ICONS\\B.*", 0, record), ErrorNone);
+  EXPECT_STREQ(record.name.data(), "B.ICN");
+  EXPECT_EQ(record.attributes, AttrReadOnly | AttrArchive);
+  EXPECT_EQ(record.size, 5u);
+  EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+  EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+}
+
+TEST_F(PlatformDos, AttributesAndExistence) {
+  WriteFile(c_ / "ICONS" / "ro.icn");
+  ReadOnly(c_ / "ICONS" / "ro.icn");
+  WriteFile(c_ / "BIN" / "TOOL.EXE");
+  struct Row {
+    const char* path;
+    int result;
+    uint16_t attributes;
+  };
+  const Row rows[] = {
+      {"C:\\ICONS\\RO.ICN", ErrorNone, AttrReadOnly | AttrArchive},
+      {"BIN\\TOOL.EXE", ErrorNone, AttrArchive},
+      {"C:\\ICONS", ErrorNone, AttrDirectory},
+      {"C:\\", ErrorNone, AttrDirectory},
+      {"C:\\BIN\\TOOL", ErrorFileNotFound, 0},
+      {"C:\\NOPE\\TOOL.EXE", ErrorPathNotFound, 0},
+      {"Q:\\TOOL.EXE", ErrorPathNotFound, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    uint16_t attributes = 0xFFFF;
+    EXPECT_EQ(GetAttributes(row.path, attributes), row.result);
+    if (row.result == ErrorNone) {
+      EXPECT_EQ(attributes, row.attributes);
+    }
+    EXPECT_EQ(Exists(row.path), row.result == ErrorNone);
+  }
+}
+
+TEST_F(PlatformDos, DeleteRefusesReadOnlyFilesAndDirectories) {
+  WriteFile(c_ / "ICONS" / "gone.icn");
+  WriteFile(c_ / "ICONS" / "RO.ICN");
+  ReadOnly(c_ / "ICONS" / "RO.ICN");
+  EXPECT_EQ(Delete("C:\\ICONS\\GONE.ICN"), ErrorNone);
+  EXPECT_FALSE(fs::exists(c_ / "ICONS" / "gone.icn"));
+  EXPECT_EQ(Delete("C:\\ICONS\\GONE.ICN"), ErrorFileNotFound);
+  EXPECT_EQ(Delete("C:\\ICONS\\RO.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(Delete("C:\\ICONS"), ErrorAccessDenied);
+  EXPECT_EQ(Delete("C:\\NOPE\\X.ICN"), ErrorPathNotFound);
+  EXPECT_TRUE(fs::exists(c_ / "ICONS" / "RO.ICN"));
+  EXPECT_TRUE(fs::is_directory(c_ / "ICONS"));
+}
+
+TEST_F(PlatformDos, ReplaceMovesOverWritableFilesOnly) {
+  WriteFile(c_ / "NEW.TMP", "new");
+  WriteFile(c_ / "mosak.cfg", "old");
+  EXPECT_EQ(Replace("C:\\NEW.TMP", "C:\\MOSAK.CFG"), ErrorNone);
+  EXPECT_EQ(ReadFile(c_ / "mosak.cfg"), "new");
+  EXPECT_FALSE(fs::exists(c_ / "NEW.TMP"));
+
+  WriteFile(c_ / "A.TMP", "a");
+  EXPECT_EQ(Replace("C:\\A.TMP", "C:\\ICONS\\B.CFG"), ErrorNone);
+  EXPECT_EQ(ReadFile(c_ / "ICONS" / "B.CFG"), "a");
+
+  WriteFile(c_ / "C.TMP", "c");
+  WriteFile(c_ / "RO.CFG", "ro");
+  ReadOnly(c_ / "RO.CFG");
+  EXPECT_EQ(Replace("C:\\C.TMP", "C:\\RO.CFG"), ErrorAccessDenied);
+  EXPECT_EQ(Replace("C:\\C.TMP", "C:\\ICONS"), ErrorAccessDenied);
+  EXPECT_EQ(Replace("C:\\ICONS", "C:\\X.CFG"), ErrorAccessDenied);
+  EXPECT_EQ(Replace("C:\\C.TMP", "C:\\NOPE\\X.CFG"), ErrorPathNotFound);
+  EXPECT_EQ(Replace("C:\\MISSING.TMP", "C:\\X.CFG"), ErrorFileNotFound);
+  EXPECT_EQ(ReadFile(c_ / "RO.CFG"), "ro");
+  EXPECT_EQ(ReadFile(c_ / "C.TMP"), "c");
+  EXPECT_TRUE(fs::is_directory(c_ / "ICONS"));
+}
+
+class PlatformExec : public PlatformDos {
+ protected:
+  void SetUp() override {
+    PlatformDos::SetUp();
+    out_ = temp_ / "child.out";
+    fs::copy_file(DOS_CHILD, c_ / "BIN" / "CHILD.EXE");
+    setenv("DOS_CHILD_OUT", out_.c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name :
+         {"DOS_CHILD_OUT", "DOS_CHILD_VALUE", "DOS_CHILD_FD", "DOS_CHILD_STATUS"}) {
+      unsetenv(name);
+    }
+    PlatformDos::TearDown();
+  }
+  // What the child recorded, split at its NUL bytes.
+  std::vector<std::string> Recorded() {
+    std::vector<std::string> fields;
+    const std::string text = ReadFile(out_);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+      fields.push_back(text.substr(start, end - start));
+    }
+    return fields;
+  }
+  fs::path out_;
+};
+
+TEST_F(PlatformExec, RunsTheChildWithItsArgumentsVerbatim) {
+  setenv("DOS_CHILD_VALUE", "passed on", 1);
+  setenv("DOS_CHILD_FD", std::to_string(owner_.fd()).c_str(), 1);
+  const std::vector<std::string> args = {
+      "c:\\bin\\child.exe", "C:\\MY ICONS", "\"quoted\" text", "a;b", "$(touch x)", "`x`", "", "*"};
+  EXPECT_EQ(Exec("c:\\bin\\child.exe", args), 0);
+  EXPECT_THAT(Recorded(), ElementsAre("c:\\bin\\child.exe", "C:\\MY ICONS", "\"quoted\" text",
+                                      "a;b", "$(touch x)", "`x`", "", "*", "passed on", "open"));
+  EXPECT_FALSE(fs::exists("x"));
+}
+
+TEST_F(PlatformExec, AnswersTheChildsStatus) {
+  setenv("DOS_CHILD_STATUS", "42", 1);
+  EXPECT_EQ(Exec("BIN\\CHILD.EXE", std::span<const std::string>{}), 42);
+  EXPECT_THAT(Recorded(), ElementsAre("BIN\\CHILD.EXE", "(none)", "closed"));
+  setenv("DOS_CHILD_STATUS", "255", 1);
+  const std::vector<std::string> args = {"C:\\BIN\\CHILD.EXE"};
+  EXPECT_EQ(Exec("C:\\BIN\\CHILD.EXE", args), 255);
+
+  WriteFile(c_ / "BIN" / "KILL.SH", "#!/bin/sh\nkill -TERM $$\n");
+  ASSERT_EQ(chmod((c_ / "BIN" / "KILL.SH").c_str(), 0755), 0);
+  EXPECT_EQ(Exec("C:\\BIN\\KILL.SH", args), 128 + SIGTERM);
+}
+
+TEST_F(PlatformExec, WhatCannotStartAnswersMinusOne) {
+  WriteFile(c_ / "BIN" / "PLAIN.SH", "#!/bin/sh\ntouch ran\n");
+  WriteFile(c_ / "BIN" / "TEXT.EXE", "touch ran\n");
+  ASSERT_EQ(chmod((c_ / "BIN" / "TEXT.EXE").c_str(), 0755), 0);
+  const std::vector<std::string> args = {"X"};
+  for (const char* program : {"C:\\BIN\\MISSING.EXE", "C:\\BIN\\CHILD", "C:\\BIN\\PLAIN.SH",
+                              "C:\\BIN\\TEXT.EXE", "C:\\BIN", "C:\\", "D:\\BIN\\CHILD.EXE"}) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(Exec(program, args), -1);
+  }
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_FALSE(fs::exists("ran"));
+}
+
+TEST_F(PlatformDos, TimeIsTheSessionClock) {
+  session().clockFixed = true;
+  session().clockBase = 1709214330;  // 2024-02-29 13:45:30
+  EXPECT_EQ(Time(), 1709214330u);
+  const std::tm t = LocalTime(Time());
+  EXPECT_EQ(t.tm_year, 124);
+  EXPECT_EQ(t.tm_mon, 1);
+  EXPECT_EQ(t.tm_mday, 29);
+  EXPECT_EQ(t.tm_hour, 13);
+  EXPECT_EQ(t.tm_min, 45);
+  EXPECT_EQ(t.tm_sec, 30);
+  EXPECT_EQ(t.tm_wday, 4);
+}
+
+TEST_F(PlatformDos, OutsideASessionNothingResolves) {
+  WriteFile(c_ / "X.ICN");
+  fs::copy_file(DOS_CHILD, c_ / "CHILD.EXE");
+  palmtop::SetSessionForTesting(nullptr);
+  EXPECT_EQ(Open("C:\\X.ICN", Access::Read), InvalidHandle);
+  EXPECT_EQ(Create("C:\\Y.ICN"), InvalidHandle);
+  EXPECT_FALSE(Exists("C:\\X.ICN"));
+  uint16_t attributes = 0;
+  EXPECT_NE(GetAttributes("C:\\X.ICN", attributes), ErrorNone);
+  EXPECT_NE(Delete("C:\\X.ICN"), ErrorNone);
+  FindRecord record;
+  EXPECT_NE(FindFirst("C:\\*.*", 0, record), ErrorNone);
+  const std::vector<std::string> args = {"C:\\CHILD.EXE"};
+  EXPECT_EQ(Exec("C:\\CHILD.EXE", args), -1);
+  EXPECT_TRUE(fs::exists(c_ / "X.ICN"));
+
+  // The host clock, counted as local time.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int64_t expected = static_cast<int64_t>(now) + local.tm_gmtoff;
+  EXPECT_NEAR(static_cast<double>(Time()), static_cast<double>(expected), 5.0);
+}
+
+}  // namespace
+}  // namespace platform::dos
