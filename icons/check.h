@@ -1,0 +1,34 @@
+#pragma once
+// The answer of every check and conversion in this layer.
+
+#include <cstdint>
+#include <string_view>
+
+namespace icons {
+
+constexpr int16_t Accepted = 0;
+constexpr int16_t Refused = -1;
+
+// `result` is Accepted (0) or Refused (-1); `message` is the refusal's text
+// as the user sees it, empty when accepted. Messages are static strings.
+struct Check {
+  int16_t result = Accepted;
+  std::string_view message;
+  constexpr bool ok() const { return result == Accepted; }
+};
+
+constexpr Check Accept() {
+  return {};
+}
+constexpr Check Refuse(std::string_view message) {
+  return {Refused, message};
+}
+
+// The refusals' texts. The two "cannot be opened" texts belong to the callers
+// that open files; they live here so every program words them alike.
+constexpr std::string_view MessageIcnNotFound = "File does not exist";
+constexpr std::string_view MessageIcoNotFound = "No such file or directory";
+constexpr std::string_view MessageInvalidSize = "Invalid icon file size";
+constexpr std::string_view MessageInvalidFile = "Invalid icon file";
+
+}  // namespace icons
