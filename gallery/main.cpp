@@ -1,0 +1,5 @@
+#include "gallery/gallery.h"
+
+int main(int argc, char** argv) {
+  return GalleryMain(argc, argv);
+}
