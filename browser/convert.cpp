@@ -1,0 +1,7 @@
+#include "browser/convert.h"
+
+namespace looksee {
+
+void ConvertIcon() {}
+
+}  // namespace looksee

@@ -1,0 +1,8 @@
+#include "browser/help.h"
+
+namespace looksee {
+
+void ShowHelp() {}
+void ShowAbout() {}
+
+}  // namespace looksee

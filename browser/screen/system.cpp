@@ -1,0 +1,92 @@
+#include "browser/screen/system.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "browser/screen/draw.h"
+#include "platform/bios.h"
+#include "platform/graphics.h"
+
+namespace looksee {
+
+using platform::Word;
+
+namespace {
+
+constexpr CursorShapeWords MakeCursorShape() {
+  CursorShapeWords words{};
+  std::size_t i = 1;  // word 0 is 0000h
+  for (int n = 0; n < 11; ++n) words[i++] = 0x0F80;
+  for (int n = 0; n < 21; ++n) words[i++] = 0xFFFF;
+  for (int n = 0; n < 11; ++n) words[i++] = 0xF07F;
+  return words;  // the last 21 words stay 0000h
+}
+
+constexpr uint16_t HighestPalmtopVersion = 0x0102;
+
+void VideoCall(uint8_t subFunction, uint16_t cx = 0, uint16_t dx = 0) {
+  ScrInt(platform::VideoInterrupt, Word(0xDC, subFunction), 0, cx, dx);
+}
+
+}  // namespace
+
+const CursorShapeWords CursorShapeBlock = MakeCursorShape();
+
+void CheckPalmtop() {
+  platform::Registers r;
+  ScrInt(platform::SystemInterrupt, platform::IdentifyCall, 0, 0, 0, &r);
+  if (r.bx != platform::PalmtopSignature || r.cx > HighestPalmtopVersion) NotPalmtopExit();
+}
+
+void NotPalmtopExit() {
+  // One unbuffered write, so nothing else can slip in between.
+  ssize_t written = write(STDOUT_FILENO, NotPalmtopMessage.data(), NotPalmtopMessage.size());
+  (void)written;
+  std::exit(1);
+}
+
+void ScrEnterGraphics() {
+  ScrInt(platform::GraphicsInterrupt, Word(0x00, 0x06), 0, 0, 0);
+  ScrSetColor(1);
+  ScrSetLineType(LineSolid);
+  ScrSetRule(RuleReplace);
+}
+
+void ScrLeaveGraphics() {
+  ScrInt(platform::GraphicsInterrupt, Word(0x00, 0x03), 0, 0, 0);
+}
+
+void PalmtopCall61(uint8_t subFunction) {
+  ScrInt(platform::SystemInterrupt, Word(0x61, subFunction), 0, 0, 0);
+}
+
+void ScrExit(int code) {
+  PalmtopCall61(0x60);
+  ScrLeaveGraphics();
+  std::exit(code);
+}
+
+void CursorShape(const CursorShapeWords& block) {
+  platform::Registers r;
+  ScrInt(platform::VideoInterrupt, 0xDC00, 0, 0, 0, &r,
+         {block.data(), block.size() * sizeof(uint16_t)});
+}
+
+void CursorSetup02(uint16_t value) {
+  VideoCall(0x02, value);
+}
+void CursorSetup04() {
+  VideoCall(0x04);
+}
+void CursorMove(int16_t x, int16_t y) {
+  VideoCall(0x03, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+}
+void CursorShow() {
+  VideoCall(0x06);
+}
+void CursorHide() {
+  VideoCall(0x07);
+}
+
+}  // namespace looksee

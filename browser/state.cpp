@@ -1,0 +1,89 @@
+#include "browser/state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace looksee {
+
+namespace {
+
+constexpr std::array<ColourEntry, ColourCount> InitialColours{{
+    {1, "Black"},
+    {0, "Dark red"},
+    {0, "Dark green"},
+    {0, "Brown"},
+    {0, "Dark blue"},
+    {0, "Dark purple"},
+    {0, "Grey blue"},
+    {0, "Light grey"},
+    {0, "Dark grey"},
+    {0, "Red"},
+    {0, "Bright green"},
+    {0, "Yellow"},
+    {0, "Bright blue"},
+    {0, "Light purple"},
+    {0, "Light blue"},
+    {0, "White"},
+}};
+
+constexpr std::string_view InitialMainKeys =
+    " Help   File    Dir   Browse                        Convert Colours  Quit ";
+constexpr std::string_view InitialBrowseKeys =
+    " Help   File    Dir   Start    Next    End          Convert Colours  Quit ";
+static_assert(InitialMainKeys.size() == KeyBarLength);
+static_assert(InitialBrowseKeys.size() == KeyBarLength);
+
+KeyBarText MakeKeys(std::string_view text) {
+  KeyBarText keys{};
+  std::copy(text.begin(), text.end(), keys.begin());
+  return keys;
+}
+
+}  // namespace
+
+int16_t PalmtopMode = 1;
+int16_t ReverseVideo = 0;
+int16_t BlackBackground = 0;
+std::array<ColourEntry, ColourCount> ColourTable = InitialColours;
+PathBuffer CurrentDir{};
+PathBuffer CurrentIcon{};
+PathBuffer BrowseFile{};
+platform::dos::FindRecord BrowseFind;
+KeyBarText MainKeys = MakeKeys(InitialMainKeys);
+KeyBarText BrowseKeys = MakeKeys(InitialBrowseKeys);
+const std::string_view DialogKeys =
+    "                                                             Cancel   OK                  ";
+
+std::string_view PathText(const PathBuffer& path) {
+  return {path.data(), strnlen(path.data(), path.size())};
+}
+
+bool SetPath(PathBuffer& path, std::string_view text) {
+  if (text.size() > PathMaxLength) return false;
+  path.fill('\0');
+  std::copy(text.begin(), text.end(), path.begin());
+  return true;
+}
+
+bool AppendPath(PathBuffer& path, std::string_view text) {
+  std::size_t length = PathText(path).size();
+  if (length + text.size() > PathMaxLength) return false;
+  std::copy(text.begin(), text.end(), path.begin() + static_cast<std::ptrdiff_t>(length));
+  path[length + text.size()] = '\0';
+  return true;
+}
+
+void ResetBrowserState() {
+  PalmtopMode = 1;
+  ReverseVideo = 0;
+  BlackBackground = 0;
+  ColourTable = InitialColours;
+  ClearPath(CurrentDir);
+  ClearPath(CurrentIcon);
+  ClearPath(BrowseFile);
+  BrowseFind = {};
+  MainKeys = MakeKeys(InitialMainKeys);
+  BrowseKeys = MakeKeys(InitialBrowseKeys);
+}
+
+}  // namespace looksee
