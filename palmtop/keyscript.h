@@ -13,9 +13,9 @@ namespace palmtop {
 struct ScriptToken {
   enum class Kind : uint8_t { Key, PortOnly, Shot };
   Kind kind = Kind::Key;
-  uint16_t code = 0;      // Key: the key code
-  uint8_t portCode = 0;   // make code shown on the port, 0 for none
-  std::string shotName;   // Shot: the file to write
+  uint16_t code = 0;     // Key: the key code
+  uint8_t portCode = 0;  // make code shown on the port, 0 for none
+  std::string shotName;  // Shot: the file to write
 };
 
 struct KeyScript {

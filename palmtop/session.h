@@ -68,12 +68,12 @@ struct Session {
   uint32_t magic = 0;
   uint32_t version = 0;
   pid_t launcher = 0;
-  pthread_mutex_t lock;  // process-shared; guards keyboard, driver, clipboard
+  pthread_mutex_t lock;    // process-shared; guards keyboard, driver, clipboard
   pthread_cond_t changed;  // process-shared; any change of the above
 
   Screen screen;
   uint32_t screenSerial = 0;  // bumped after each drawing call
-  bool resident = true;  // graphics service loaded
+  bool resident = true;       // graphics service loaded
 
   Keyboard keyboard;
   KeyDriver driver;
@@ -88,7 +88,7 @@ struct Session {
   bool clockFixed = false;
 
   std::array<std::array<char, HostPathCapacity>, 26> drives{};  // "" = unmapped
-  int64_t heapLimit = -1;  // bytes each program may take, -1 unlimited
+  int64_t heapLimit = -1;    // bytes each program may take, -1 unlimited
   int64_t writeBudget = -1;  // DOS file bytes that may still be written, -1 unlimited
   std::array<char, HostPathCapacity> traceFile{};
 };

@@ -21,12 +21,12 @@ FarVector ReadInterruptVector(uint8_t number);
 
 constexpr uint16_t ClipOpen = 0x4701;
 constexpr uint16_t ClipClose = 0x4702;
-constexpr uint16_t ClipBeginWrite = 0x4703;  // name = owner
+constexpr uint16_t ClipBeginWrite = 0x4703;           // name = owner
 constexpr uint16_t ClipBeginRepresentation = 0x4705;  // name = representation
 constexpr uint16_t ClipEndRepresentation = 0x4706;
 constexpr uint16_t ClipFindRepresentation = 0x4708;  // name; answers index, size
-constexpr uint16_t ClipWriteData = 0x4709;  // data
-constexpr uint16_t ClipReadData = 0x470A;  // index, offset, buffer (count = its size)
+constexpr uint16_t ClipWriteData = 0x4709;           // data
+constexpr uint16_t ClipReadData = 0x470A;            // index, offset, buffer (count = its size)
 
 // The arguments that the palmtop's far-called clipboard block pushes after
 // the function code, as host values: a far address is a span.

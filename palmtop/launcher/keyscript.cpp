@@ -69,7 +69,10 @@ std::optional<ScriptToken> KeyToken(std::string_view t) {
       return token;
     }
   }
-  struct Prefix { std::string_view text; uint8_t firstScan; };
+  struct Prefix {
+    std::string_view text;
+    uint8_t firstScan;
+  };
   for (Prefix p : {Prefix{"F", 0x3B}, Prefix{"S-F", 0x54}, Prefix{"A-F", 0x68}}) {
     if (t.size() > p.text.size() && t.substr(0, p.text.size()) == p.text) {
       if (auto n = FunctionNumber(t.substr(p.text.size()))) {

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   palmtop::Session& s = owner.session();
   for (auto& [letter, dir] : options.drives) {
     std::string real = RealDirectory(dir);
-    if (real.empty()) return Fail("drive " + std::string(1, letter) + ": no such directory: " + dir);
+    if (real.empty())
+      return Fail("drive " + std::string(1, letter) + ": no such directory: " + dir);
     if (!palmtop::dos::MapDrive(s.drives, letter, real))
       return Fail("drive " + std::string(1, letter) + ": path too long: " + dir);
   }
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
   std::string argument0;
   std::string hostProgram;
   if (LooksLikeDosPath(options.program) &&
-      !palmtop::dos::DriveDirectory(s.drives, palmtop::dos::DriveIndex(options.program[0])).empty()) {
+      !palmtop::dos::DriveDirectory(s.drives, palmtop::dos::DriveIndex(options.program[0]))
+           .empty()) {
     auto found = palmtop::dos::ResolveProgram(s.drives, palmtop::dos::ProgramDrive(options.program),
                                               options.program);
     if (!found) return Fail("program not found: " + options.program);

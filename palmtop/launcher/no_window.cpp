@@ -3,7 +3,9 @@
 #ifndef PALMTOP_WINDOW
 namespace palmtop {
 
-bool WindowAvailable() { return false; }
+bool WindowAvailable() {
+  return false;
+}
 int RunWindow(Session& session, Program& program, const LaunchOptions& options) {
   return RunHeadless(session, program, options);
 }

@@ -50,8 +50,8 @@ const char* LaunchUsage() {
 std::optional<int64_t> ParseClock(const std::string& text) {
   int y, mo, d, h, mi, s;
   char tail;
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-      text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':')
     return {};
   for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return {};
@@ -143,20 +143,28 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
       }
     } else if (a == "--model") {
       if (!value("--model", v)) return false;
-      if (v == "200") o.model = Model::Hp200;
-      else if (v == "100") o.model = Model::Hp100;
-      else if (v == "95") o.model = Model::Hp95;
-      else if (v == "pc") o.model = Model::Pc;
+      if (v == "200")
+        o.model = Model::Hp200;
+      else if (v == "100")
+        o.model = Model::Hp100;
+      else if (v == "95")
+        o.model = Model::Hp95;
+      else if (v == "pc")
+        o.model = Model::Pc;
       else {
         error = "--model wants 200, 100, 95 or pc: " + v;
         return false;
       }
     } else if (a == "--clipboard") {
       if (!value("--clipboard", v)) return false;
-      if (v == "on") o.clipboard = ClipboardMode::On;
-      else if (v == "off") o.clipboard = ClipboardMode::Off;
-      else if (v == "iret") o.clipboard = ClipboardMode::Iret;
-      else if (v == "busy") o.clipboard = ClipboardMode::Busy;
+      if (v == "on")
+        o.clipboard = ClipboardMode::On;
+      else if (v == "off")
+        o.clipboard = ClipboardMode::Off;
+      else if (v == "iret")
+        o.clipboard = ClipboardMode::Iret;
+      else if (v == "busy")
+        o.clipboard = ClipboardMode::Busy;
       else {
         error = "--clipboard wants on, off, iret or busy: " + v;
         return false;

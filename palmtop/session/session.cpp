@@ -72,11 +72,13 @@ SessionOwner::~SessionOwner() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::string SessionOwner::variable() const { return std::to_string(fd_); }
+std::string SessionOwner::variable() const {
+  return std::to_string(fd_);
+}
 
 Session* AttachSession() {
   if (testSessionSet) return testSession;
-  static Session* attached = [] () -> Session* {
+  static Session* attached = []() -> Session* {
     const char* value = std::getenv(SessionVariable);
     if (value == nullptr || *value == '\0') return nullptr;
     char* end = nullptr;

@@ -15,9 +15,8 @@ constexpr uint16_t ClipBusy = 1;
 constexpr uint16_t ClipFailed = 2;
 
 bool Installed(const palmtop::Session* s) {
-  return s != nullptr &&
-         (s->clipboardMode == palmtop::ClipboardMode::On ||
-          s->clipboardMode == palmtop::ClipboardMode::Busy);
+  return s != nullptr && (s->clipboardMode == palmtop::ClipboardMode::On ||
+                          s->clipboardMode == palmtop::ClipboardMode::Busy);
 }
 
 // The clipboard holds one representation, "TEXT"; a write under any owner
@@ -78,10 +77,15 @@ FarVector ReadInterruptVector(uint8_t number) {
   FarVector v;
   if ((number == 0x7E || number == 0x7F) && s != nullptr) {
     switch (s->clipboardMode) {
-      case palmtop::ClipboardMode::Off: break;
-      case palmtop::ClipboardMode::Iret: v = {0xFF53, 0xF000, IretOpcode}; break;
+      case palmtop::ClipboardMode::Off:
+        break;
+      case palmtop::ClipboardMode::Iret:
+        v = {0xFF53, 0xF000, IretOpcode};
+        break;
       case palmtop::ClipboardMode::On:
-      case palmtop::ClipboardMode::Busy: v = {static_cast<uint16_t>(0x0100 + number), 0xE000, StiOpcode}; break;
+      case palmtop::ClipboardMode::Busy:
+        v = {static_cast<uint16_t>(0x0100 + number), 0xE000, StiOpcode};
+        break;
     }
   }
   host::Trace("VECTOR %02X -> %04X:%04X %02X", number, v.segment, v.offset, v.firstByte);

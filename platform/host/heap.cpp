@@ -19,8 +19,7 @@ std::size_t inUse = 0;
 
 void* HeapAlloc(std::size_t size) {
   palmtop::Session* s = host::CurrentSession();
-  if (s != nullptr && s->heapLimit >= 0 &&
-      inUse + size > static_cast<std::size_t>(s->heapLimit)) {
+  if (s != nullptr && s->heapLimit >= 0 && inUse + size > static_cast<std::size_t>(s->heapLimit)) {
     host::Trace("HEAP alloc %zu -> none", size);
     return nullptr;
   }
@@ -38,6 +37,8 @@ void HeapFree(void* block) {
   std::free(header);
 }
 
-std::size_t HeapInUse() { return inUse; }
+std::size_t HeapInUse() {
+  return inUse;
+}
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 #include "palmtop/keyboard.h"
 #include "platform/bios.h"
 #include "platform/graphics.h"
+#include "platform/host/process.h"
 #include "platform/keyboard.h"
 #include "platform/registers.h"
-#include "platform/host/process.h"
 
 namespace platform {
 
@@ -47,25 +47,50 @@ void Graphics(palmtop::Session* s, Registers& r, FarBlock block) {
   auto x = static_cast<int16_t>(r.cx);
   auto y = static_cast<int16_t>(r.dx);
   switch (function) {
-    case 0x00: palmtop::GfxSetMode(screen, Low(r.ax)); break;
-    case 0x01: palmtop::GfxSetFillPattern(screen, Bytes(block).first(std::min<std::size_t>(8, block.size))); break;
-    case 0x05: palmtop::GfxBox(screen, x, y, Low(r.ax)); break;
-    case 0x06: palmtop::GfxLine(screen, x, y); break;
-    case 0x07: palmtop::GfxPlot(screen, x, y); break;
-    case 0x08: palmtop::GfxMoveTo(screen, x, y); break;
-    case 0x09: palmtop::GfxSetColour(screen, Low(r.ax)); break;
-    case 0x0A: palmtop::GfxSetRule(screen, Low(r.ax)); break;
-    case 0x0B: palmtop::GfxSetLineType(screen, r.cx); break;
-    case 0x0E: palmtop::GfxPutImage(screen, Low(r.ax), x, y, Bytes(block)); break;
-    case 0x0F: palmtop::GfxWriteText(screen, x, y, Bytes(block)); break;
+    case 0x00:
+      palmtop::GfxSetMode(screen, Low(r.ax));
+      break;
+    case 0x01:
+      palmtop::GfxSetFillPattern(screen, Bytes(block).first(std::min<std::size_t>(8, block.size)));
+      break;
+    case 0x05:
+      palmtop::GfxBox(screen, x, y, Low(r.ax));
+      break;
+    case 0x06:
+      palmtop::GfxLine(screen, x, y);
+      break;
+    case 0x07:
+      palmtop::GfxPlot(screen, x, y);
+      break;
+    case 0x08:
+      palmtop::GfxMoveTo(screen, x, y);
+      break;
+    case 0x09:
+      palmtop::GfxSetColour(screen, Low(r.ax));
+      break;
+    case 0x0A:
+      palmtop::GfxSetRule(screen, Low(r.ax));
+      break;
+    case 0x0B:
+      palmtop::GfxSetLineType(screen, r.cx);
+      break;
+    case 0x0E:
+      palmtop::GfxPutImage(screen, Low(r.ax), x, y, Bytes(block));
+      break;
+    case 0x0F:
+      palmtop::GfxWriteText(screen, x, y, Bytes(block));
+      break;
     case 0x10: {
       uint32_t address = palmtop::GfxFontAddress(r.cx);
       r.dx = static_cast<uint16_t>(address >> 16);
       r.ax = static_cast<uint16_t>(address & 0xFFFF);
       break;
     }
-    case 0x11: palmtop::GfxSelectFont(screen, r.es, r.di); break;
-    default: break;
+    case 0x11:
+      palmtop::GfxSelectFont(screen, r.es, r.di);
+      break;
+    default:
+      break;
   }
   ++s->screenSerial;
 }
@@ -74,10 +99,17 @@ void System(palmtop::Session* s, Registers& r) {
   if (r.ax != IdentifyCall) return;  // function 61h and others: nothing to answer
   palmtop::Model model = s == nullptr ? palmtop::Model::Pc : s->model;
   switch (model) {
-    case palmtop::Model::Hp200: r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0100; break;
-    case palmtop::Model::Hp100: r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0000; break;
-    case palmtop::Model::Hp95: r.bx = PalmtopSignature, r.cx = 0x0101, r.dx = 0x0000; break;
-    case palmtop::Model::Pc: break;
+    case palmtop::Model::Hp200:
+      r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0100;
+      break;
+    case palmtop::Model::Hp100:
+      r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0000;
+      break;
+    case palmtop::Model::Hp95:
+      r.bx = PalmtopSignature, r.cx = 0x0101, r.dx = 0x0000;
+      break;
+    case palmtop::Model::Pc:
+      break;
   }
 }
 
@@ -85,10 +117,17 @@ void Video(palmtop::Session* s, Registers& r) {
   if (s == nullptr || High(r.ax) != 0xDC) return;
   palmtop::TextCursor& cursor = s->screen.cursor;
   switch (Low(r.ax)) {
-    case 0x03: cursor.x = static_cast<int16_t>(r.cx), cursor.y = static_cast<int16_t>(r.dx); break;
-    case 0x06: cursor.shown = true; break;
-    case 0x07: cursor.shown = false; break;
-    default: break;  // shape and set-up: the host cursor has one look
+    case 0x03:
+      cursor.x = static_cast<int16_t>(r.cx), cursor.y = static_cast<int16_t>(r.dx);
+      break;
+    case 0x06:
+      cursor.shown = true;
+      break;
+    case 0x07:
+      cursor.shown = false;
+      break;
+    default:
+      break;  // shape and set-up: the host cursor has one look
   }
   ++s->screenSerial;
 }
@@ -113,7 +152,8 @@ void Keyboard(palmtop::Session* s, Registers& r) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -123,11 +163,20 @@ uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
   palmtop::Session* s = host::CurrentSession();
   Registers in = regs;
   switch (number) {
-    case GraphicsInterrupt: Graphics(s, regs, block); break;
-    case SystemInterrupt: System(s, regs); break;
-    case VideoInterrupt: Video(s, regs); break;
-    case KeyboardInterrupt: Keyboard(s, regs); break;
-    default: break;
+    case GraphicsInterrupt:
+      Graphics(s, regs, block);
+      break;
+    case SystemInterrupt:
+      System(s, regs);
+      break;
+    case VideoInterrupt:
+      Video(s, regs);
+      break;
+    case KeyboardInterrupt:
+      Keyboard(s, regs);
+      break;
+    default:
+      break;
   }
   if (host::Tracing()) {
     std::string extra;
@@ -139,7 +188,8 @@ uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
       extra = buf;
     }
     bool answers = (number == GraphicsInterrupt && High(in.ax) == 0x10) ||
-                   number == KeyboardInterrupt || (number == SystemInterrupt && in.ax == IdentifyCall);
+                   number == KeyboardInterrupt ||
+                   (number == SystemInterrupt && in.ax == IdentifyCall);
     char result[64] = "";
     if (answers)
       std::snprintf(result, sizeof result, " -> AX=%04X BX=%04X CX=%04X DX=%04X F=%04X", regs.ax,

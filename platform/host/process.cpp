@@ -43,9 +43,13 @@ const std::string& ProgramName() {
   return name;
 }
 
-palmtop::Session* CurrentSession() { return palmtop::AttachSession(); }
+palmtop::Session* CurrentSession() {
+  return palmtop::AttachSession();
+}
 
-bool Tracing() { return TraceDescriptor() >= 0; }
+bool Tracing() {
+  return TraceDescriptor() >= 0;
+}
 
 void Trace(const char* format, ...) {
   int fd = TraceDescriptor();

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = fs::temp_directory_path() / ("mosak-test-" + std::to_string(getpid()) + "-" +
-                                              std::to_string(rd()));
+    fs::path p = fs::temp_directory_path() /
+                 ("mosak-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
       path_ = p;
@@ -38,16 +38,22 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   // Read-only fixtures must not stop the clean-up.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path_, ec);
 }
 
-std::string Bin(const std::string& name) { return std::string(MOSAK_BIN) + "/" + name; }
-fs::path SourceDir() { return MOSAK_SOURCE; }
-fs::path BuildDir() { return MOSAK_BUILD; }
+std::string Bin(const std::string& name) {
+  return std::string(MOSAK_BIN) + "/" + name;
+}
+fs::path SourceDir() {
+  return MOSAK_SOURCE;
+}
+fs::path BuildDir() {
+  return MOSAK_BUILD;
+}
 
 RunResult Run(const std::vector<std::string>& argv) {
   RunResult result;
@@ -151,7 +157,9 @@ Picture ReadPbm(const std::string& bytes) {
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
       p.ink[static_cast<std::size_t>(y * p.width + x)] =
-          (static_cast<uint8_t>(data[static_cast<std::size_t>(y * stride + x / 8)]) >> (7 - x % 8)) & 1;
+          (static_cast<uint8_t>(data[static_cast<std::size_t>(y * stride + x / 8)]) >>
+           (7 - x % 8)) &
+          1;
   return p;
 }
 

@@ -2,11 +2,14 @@
 // writes every key it reads on the screen and on standard output, and ends
 // on "q" (status from --status, 0 by default).
 //
-//   keyecho [--std] [--poll] [--status N] [--child PROGRAM ARGS...]
+//   keyecho [--std] [--poll] [--status N] [--alloc N] [--loader]
+//           [--child PROGRAM ARGS...]
 //
 // --std reads with AH = 00h instead of 10h; --poll waits through the port
 // and the check (AH = 01h/11h) as a polling menu does; --child runs PROGRAM
-// with ARGS when F2 is read, then goes on; --crash ends by a segfault on "c".
+// with ARGS when F2 is read, --loader runs the program CGAGRAPH names, then
+// it goes on; "c" ends it by a segfault, "s" spins without end, "a" asks the
+// heap for N bytes.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/registers.h"
 
@@ -39,14 +43,22 @@ void Write(int line, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool standard = false, poll = false;
+  bool standard = false, poll = false, loader = false;
   int status = 0;
+  std::size_t alloc = 0;
   std::vector<std::string> child;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--std") standard = true;
-    else if (a == "--poll") poll = true;
-    else if (a == "--status" && i + 1 < argc) status = std::atoi(argv[++i]);
+    if (a == "--std")
+      standard = true;
+    else if (a == "--poll")
+      poll = true;
+    else if (a == "--status" && i + 1 < argc)
+      status = std::atoi(argv[++i]);
+    else if (a == "--alloc" && i + 1 < argc)
+      alloc = static_cast<std::size_t>(std::atol(argv[++i]));
+    else if (a == "--loader")
+      loader = true;
     else if (a == "--child") {
       for (++i; i < argc; ++i) child.emplace_back(argv[i]);
     }
@@ -56,6 +68,8 @@ int main(int argc, char** argv) {
   Write(0, title);
   std::printf("START %s\n", argv[0]);
   for (int i = 1; i < argc; ++i) std::printf("ARG %s\n", argv[i]);
+  const char* cgagraph = platform::dos::GetEnv("CGAGRAPH");
+  std::printf("ENV CGAGRAPH=%s\n", cgagraph == nullptr ? "" : cgagraph);
   std::fflush(stdout);
   int line = 1;
   for (;;) {
@@ -81,6 +95,23 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if ((key & 0xFF) == 'q') return status;
     if ((key & 0xFF) == 'c') std::raise(SIGSEGV);
+    if ((key & 0xFF) == 's') {
+      volatile unsigned long n = 0;
+      for (;;) n = n + 1UL;
+    }
+    if ((key & 0xFF) == 'a') {
+      void* block = platform::HeapAlloc(alloc);
+      std::printf("ALLOC %s\n", block == nullptr ? "none" : "ok");
+      std::fflush(stdout);
+      platform::HeapFree(block);
+    }
+    if (key == 0x3C00 && loader && cgagraph != nullptr) {
+      std::vector<std::string> run{cgagraph};
+      std::printf("LOADER %d\n", platform::dos::Exec(cgagraph, run));
+      std::fflush(stdout);
+      Gfx(0x0006);
+      Write(0, title);
+    }
     if (key == 0x3C00 && !child.empty()) {
       int result = platform::dos::Exec(child[0], child);
       std::printf("CHILD %d\n", result);
