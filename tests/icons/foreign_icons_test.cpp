@@ -1,0 +1,241 @@
+// Windows icons made by tools no one here wrote (icoutils' icotool, netpbm's
+// ppmtowinicon) are accepted and converted pixel for pixel as an independent
+// reading of the same file says: icotool -x decodes it to colours, each
+// colour goes back to its index through the file's own colour table, and the
+// colour rule is applied to those indices. Skipped where the tools are not
+// installed.
+
+#include <png.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "icons/windows_icon.h"
+#include "support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using icons::ConversionOptions;
+using icons::PalmtopImage;
+
+std::optional<std::string> FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const fs::path candidate = fs::path(dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+struct Rgba {
+  std::vector<uint8_t> pixels;  // 32 x 32 x 4, top row first
+  uint8_t r(int x, int y, int c) const {
+    return pixels[static_cast<std::size_t>((y * 32 + x) * 4 + c)];
+  }
+};
+
+void WritePng(const fs::path& path, const Rgba& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = 32;
+  png.height = 32;
+  png.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr));
+}
+
+std::optional<Rgba> ReadPng(const fs::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
+  png.format = PNG_FORMAT_RGBA;
+  Rgba image;
+  image.pixels.resize(PNG_IMAGE_SIZE(png));
+  if (png.width != 32 || png.height != 32 ||
+      !png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  return image;
+}
+
+// The picture every tool is given: all 16 standard colours, so that every
+// tool's colour table has 16 distinct entries, and a transparent border and
+// diagonal.
+Rgba SourcePicture() {
+  Rgba image;
+  image.pixels.resize(32 * 32 * 4);
+  std::mt19937 random(99);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::size_t at = static_cast<std::size_t>((y * 32 + x) * 4);
+      const bool transparent = x == 0 || y == 31 || x == y || (x + y) % 11 == 0;
+      const auto& c = icons::StandardPalette[(x / 2 + 3 * (y / 4) + random() % 2) % 16];
+      image.pixels[at] = transparent ? 0 : c.red;
+      image.pixels[at + 1] = transparent ? 0 : c.green;
+      image.pixels[at + 2] = transparent ? 0 : c.blue;
+      image.pixels[at + 3] = transparent ? 0 : 255;
+    }
+  return image;
+}
+
+// Palette index (or -1: transparent) of every pixel, by the independent reading.
+std::optional<std::vector<int>> IndependentIndices(const std::string& icotool, const fs::path& icon,
+                                                   const fs::path& work, std::string& why) {
+  const fs::path decoded = work / "decoded.png";
+  const e2e::RunResult run = e2e::Run({icotool, "-x", "-o", decoded.string(), icon.string()});
+  if (run.status != 0) {
+    why = "icotool -x failed: " + run.err;
+    return std::nullopt;
+  }
+  const std::optional<Rgba> image = ReadPng(decoded);
+  if (!image) {
+    why = "icotool -x gave no 32 x 32 PNG";
+    return std::nullopt;
+  }
+  const std::string bytes = e2e::ReadFile(icon);
+  std::vector<int> indices(32 * 32, -1);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (image->r(x, y, 3) < 128) continue;
+      int found = -1;
+      for (int k = 0; k < 16; ++k) {
+        const auto at = static_cast<std::size_t>(62 + 4 * k);  // B, G, R, 0
+        if (static_cast<uint8_t>(bytes[at + 2]) == image->r(x, y, 0) &&
+            static_cast<uint8_t>(bytes[at + 1]) == image->r(x, y, 1) &&
+            static_cast<uint8_t>(bytes[at]) == image->r(x, y, 2)) {
+          if (found >= 0) {
+            why = "the file's colour table repeats a colour";
+            return std::nullopt;
+          }
+          found = k;
+        }
+      }
+      if (found < 0) {
+        why = "a decoded colour is not in the file's colour table";
+        return std::nullopt;
+      }
+      indices[static_cast<std::size_t>(y * 32 + x)] = found;
+    }
+  return indices;
+}
+
+bool RuleBlack(const std::vector<int>& indices, const ConversionOptions& options, int x, int y) {
+  const bool reverse = options.reverseVideo != 0;
+  const bool background = (options.blackBackground != 0) != reverse;
+  if (x < 6 || x >= 38) return background;
+  const int index = indices[static_cast<std::size_t>(y * 32 + x - 6)];
+  if (index < 0) return background;
+  return (options.colours[static_cast<std::size_t>(index)].selected != 0) != reverse;
+}
+
+void ExpectAgreement(const fs::path& icon, const std::vector<int>& indices) {
+  const std::string text = e2e::ReadFile(icon);
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::mt19937 random(5);
+  for (int round = 0; round < 8; ++round) {
+    ConversionOptions options;
+    if (round >= 4)
+      for (auto& entry : options.colours) entry.selected = static_cast<int16_t>(random() % 2);
+    options.blackBackground = static_cast<int16_t>(round & 1);
+    options.reverseVideo = static_cast<int16_t>((round >> 1) & 1);
+    PalmtopImage image{};
+    const icons::Check check = icons::ConvertWindowsIcon(bytes, options, image);
+    ASSERT_TRUE(check.ok()) << icon << ": " << check.message;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 44; ++x)
+        ASSERT_EQ(icons::PalmtopPixel(image, x, y), RuleBlack(indices, options, x, y))
+            << icon.filename() << " round " << round << " pixel (" << x << ", " << y << ")";
+  }
+}
+
+class ForeignIconsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    icotool_ = FindTool("icotool");
+    if (!icotool_) GTEST_SKIP() << "icotool (icoutils) is not installed";
+  }
+  std::optional<std::string> icotool_;
+  e2e::TempDir work_;
+};
+
+TEST_F(ForeignIconsTest, IcotoolIconsConvertAsTheirColoursSay) {
+  const fs::path png = work_ / "source.png";
+  WritePng(png, SourcePicture());
+  const fs::path icon = work_ / "ICOTOOL.ICO";
+  const e2e::RunResult made = e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  if (fs::file_size(icon) != icons::WindowsIconSize)
+    GTEST_SKIP() << "icotool made " << fs::file_size(icon) << " bytes, not the 766-byte form";
+  std::string why;
+  const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
+  ASSERT_TRUE(indices) << why;
+  ExpectAgreement(icon, *indices);
+}
+
+TEST_F(ForeignIconsTest, PpmtowiniconIconsConvertAsTheirColoursSay) {
+  const auto ppmtowinicon = FindTool("ppmtowinicon");
+  if (!ppmtowinicon) GTEST_SKIP() << "ppmtowinicon (netpbm) is not installed";
+  const Rgba source = SourcePicture();
+  std::string ppm = "P6 32 32 255\n", pgm = "P5 32 32 255\n";
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      for (int c = 0; c < 3; ++c) ppm += static_cast<char>(source.r(x, y, c));
+      pgm += static_cast<char>(source.r(x, y, 3) ? 255 : 0);  // black: transparent
+    }
+  e2e::WriteFile(work_ / "source.ppm", ppm);
+  e2e::WriteFile(work_ / "mask.pgm", pgm);
+  const fs::path icon = work_ / "NETPBM.ICO";
+  const e2e::RunResult made =
+      e2e::Run({*ppmtowinicon, "-andpgms", "-output=" + icon.string(),
+                (work_ / "source.ppm").string(), (work_ / "mask.pgm").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  if (fs::file_size(icon) != icons::WindowsIconSize)
+    GTEST_SKIP() << "ppmtowinicon made " << fs::file_size(icon) << " bytes, not the 766-byte form";
+  std::string why;
+  const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
+  ASSERT_TRUE(indices) << why;
+  // The mask went in as the tool was told: the independent reading must see
+  // the same transparent pixels.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      ASSERT_EQ((*indices)[static_cast<std::size_t>(y * 32 + x)] < 0, source.r(x, y, 3) == 0)
+          << "(" << x << ", " << y << ")";
+  ExpectAgreement(icon, *indices);
+}
+
+TEST_F(ForeignIconsTest, IconsWeMakeDecodeToTheirOwnPixels) {
+  std::mt19937 random(31);
+  icons::WindowsPixels pixels;
+  for (std::size_t y = 0; y < 32; ++y)
+    for (std::size_t x = 0; x < 32; ++x) {
+      pixels.transparent[y][x] = random() % 5 == 0;
+      pixels.colour[y][x] = pixels.transparent[y][x] ? 0 : static_cast<uint8_t>(random() % 16);
+    }
+  const auto file = icons::MakeWindowsIcon(pixels);
+  const fs::path icon = work_ / "OURS.ICO";
+  e2e::WriteFile(icon, std::string(file.begin(), file.end()));
+  const e2e::RunResult listed = e2e::Run({*icotool_, "-l", icon.string()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("--width=32 --height=32 --bit-depth=4 --palette-size=16"),
+            std::string::npos)
+      << listed.out;
+  std::string why;
+  const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
+  ASSERT_TRUE(indices) << why;
+  for (std::size_t y = 0; y < 32; ++y)
+    for (std::size_t x = 0; x < 32; ++x)
+      ASSERT_EQ((*indices)[y * 32 + x], pixels.transparent[y][x] ? -1 : pixels.colour[y][x])
+          << "(" << x << ", " << y << ")";
+}
+
+}  // namespace
