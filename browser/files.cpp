@@ -1,16 +1,164 @@
 #include "browser/files.h"
 
+#include <cctype>
+
+#include "browser/commands.h"
+#include "browser/screen/dialog.h"
+#include "browser/screen/draw.h"
+#include "browser/screen/menu.h"
+#include "browser/screen/windows.h"
+#include "browser/show.h"
+#include "browser/state.h"
+#include "platform/dos.h"
+
 namespace looksee {
 
+namespace {
+
+// The entry limits keep a directory, a backslash and an 8.3 name inside the
+// 52-byte path buffers.
+constexpr int FileEntryLimit = 40;
+constexpr int DirEntryLimit = 34;
+
+void ToCapitals(PathBuffer& path) {
+  for (char& c : path) {
+    if (c == '\0') break;
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+}
+
+bool IsWindowsIconName(PathBuffer& entry) {
+  std::string_view name = PathText(entry);
+  if (name.size() <= 4) return false;
+  ToCapitals(entry);
+  return PathText(entry).ends_with(".ICO");
+}
+
+// The next browse file: CurrentDir, a backslash and the name found; false
+// when it does not fit the path buffer.
+bool ArmBrowseFile() {
+  PathBuffer next{};
+  if (!SetPath(next, PathText(CurrentDir)) || !AppendPath(next, "\\") ||
+      !AppendPath(next, std::string_view(BrowseFind.name.data()))) {
+    return false;
+  }
+  BrowseFile = next;
+  return true;
+}
+
+}  // namespace
+
 void SelectPath(int wantDirectory) {
-  (void)wantDirectory;
+  bool directory = wantDirectory != 0;
+  if (ScrWindowOpen(AppSlot, 1, 10, 30, 620, 170, directory ? "Browse directory" : "Open file") !=
+      0)
+    return;
+  ShowKeyBar(DialogKeys);
+  DlgAddField(1, DlgTextField, 1, 20, 60, directory ? DirEntryLimit : FileEntryLimit,
+              directory ? "Enter directory name:" : "Enter file name:");
+  if (directory) {
+    DlgAddField(2, DlgCheckBox, 0, 120, 90, PalmtopMode == 0 ? 1 : 0,
+                "View Windows icons (.ICO files)");
+  } else {
+    ScrWriteText(60, 90, "Palmtop icons = .ICN suffix, Windows icons = .ICO");
+  }
+  // A directory too long for the field starts it empty rather than cut.
+  PathBuffer start = CurrentDir;
+  if (!directory && !PathEmpty(start)) AppendPath(start, "\\");
+  std::size_t limit = static_cast<std::size_t>(directory ? DirEntryLimit : FileEntryLimit);
+  if (PathText(start).size() <= limit) DlgSetText(1, PathText(start));
+  int accepted = DlgRun(directory ? 2 : 1, 200, 120, 350, 120);
+  int windows = directory ? DlgChecked(2) : 0;
+  ShowKeyBar(KeyText(MainKeys));
+  ScrWindowClose(AppSlot);
+
+  PathBuffer entry{};
+  if (accepted == 0 || !SetPath(entry, DlgText(1)) || PathEmpty(entry)) return;
+  int kind = PathKind(PathText(entry));
+  if (kind < 0) return;
+  if (kind == 0) {
+    if (directory) {
+      NoticeBox("ERROR", PathText(entry), "Not a directory");
+      return;
+    }
+    bool windowsIcon = IsWindowsIconName(entry);
+    PalmtopMode = windowsIcon ? 0 : 1;
+    if (!windowsIcon) {
+      LoadPalmtopIcon(entry);
+      return;
+    }
+    PalmtopImage image{};
+    if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
+    return;
+  }
+  if (!directory) {
+    NoticeBox("ERROR", PathText(entry), "Not a file");
+    return;
+  }
+  std::string_view chosen = WithoutTrailingSeparator(PathText(entry));
+  SetPath(CurrentDir, chosen);
+  PalmtopMode = windows != 0 ? 0 : 1;
+  DrawTitleLine();
+  StartBrowse();
 }
+
 int PathKind(std::string_view path) {
-  (void)path;
-  return -1;
+  uint16_t attributes = 0;
+  if (platform::dos::GetAttributes(path, attributes) != platform::dos::ErrorNone) {
+    NoticeBox("ERROR", path, "No such file or directory");
+    return -1;
+  }
+  return (attributes & platform::dos::AttrDirectory) != 0 ? 1 : 0;
 }
-void StartBrowse() {}
-void NextBrowse() {}
-void EndBrowse() {}
+
+void StartBrowse() {
+  PathBuffer pattern = CurrentDir;
+  bool fits = AppendPath(pattern, "\\*.ic") && AppendPath(pattern, PalmtopMode == 1 ? "n" : "o");
+  platform::dos::FindRecord found;
+  if (!fits || platform::dos::FindFirst(PathText(pattern), 0, found) != platform::dos::ErrorNone) {
+    NoticeBox("ERROR", PathText(CurrentDir),
+              PalmtopMode == 1 ? "No .ICN files in directory" : "No .ICO files in directory");
+    return;
+  }
+  platform::dos::FindRecord previous = BrowseFind;
+  BrowseFind = found;
+  if (!ArmBrowseFile()) {
+    BrowseFind = previous;
+    NoticeBox("ERROR", PathText(CurrentDir), "Directory name too long");
+    return;
+  }
+  NextBrowse();
+}
+
+void NextBrowse() {
+  int shown = -1;
+  if (PalmtopMode == 0) {
+    PalmtopImage image{};
+    shown = ConvertWindowsIcon(image, PathText(BrowseFile));
+    if (shown == 0) ShowIcon(image, BrowseFile);
+  } else {
+    shown = LoadPalmtopIcon(BrowseFile);
+  }
+  if (shown != 0) return;  // refused: the next Next shows the same file again
+  if (platform::dos::FindNext(BrowseFind) != platform::dos::ErrorNone || !ArmBrowseFile()) {
+    EndBrowse();
+    return;
+  }
+  ScrSelectFont(Font8x8);
+  ScrWriteText(5, 170, "F5 for next");
+  ShowKeyBar(KeyText(BrowseKeys));
+  MenuSetGrey(BrowseMenu, NextItem, 0);
+  MenuSetGrey(BrowseMenu, EndItem, 0);
+}
+
+void EndBrowse() {
+  ScrSelectFont(Font8x8);
+  ScrSetRule(RuleCell);
+  ScrWriteText(5, 170, "           ");
+  ShowKeyBar(KeyText(MainKeys));
+  ClearPath(BrowseFile);
+  MenuSetGrey(BrowseMenu, NextItem, 1);
+  MenuSetGrey(BrowseMenu, EndItem, 1);
+}
 
 }  // namespace looksee

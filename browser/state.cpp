@@ -73,6 +73,12 @@ bool AppendPath(PathBuffer& path, std::string_view text) {
   return true;
 }
 
+std::string_view WithoutTrailingSeparator(std::string_view directory) {
+  while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
+    directory.remove_suffix(1);
+  return directory;
+}
+
 void ResetBrowserState() {
   PalmtopMode = 1;
   ReverseVideo = 0;

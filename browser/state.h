@@ -32,6 +32,8 @@ inline void ClearPath(PathBuffer& path) {
 inline bool PathEmpty(const PathBuffer& path) {
   return path[0] == '\0';
 }
+// The directory without its trailing backslashes or slashes: C:\ gives C:.
+std::string_view WithoutTrailingSeparator(std::string_view directory);
 
 struct ColourEntry {
   int16_t selected = 0;  // non-zero: this colour turns black
