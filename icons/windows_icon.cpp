@@ -46,9 +46,10 @@ Check ConvertWindowsIcon(std::span<const uint8_t> bytes, const ConversionOptions
   const Check check = CheckWindowsIcon(bytes);
   if (!check.ok()) return check;
 
-  std::array<uint32_t, ColourCount> colourBit{};
+  // Bit v: an opaque pixel of colour v turns black.
+  uint32_t black = 0;
   for (int value = 0; value < ColourCount; ++value)
-    colourBit[static_cast<std::size_t>(value)] = ColourBit(options, value) ? 1 : 0;
+    black |= static_cast<uint32_t>(ColourBit(options, value)) << value;
   const uint32_t background = BackgroundBit(options) ? 0xFFFFFFFFu : 0;
   const uint64_t margins = BackgroundBit(options) ? MarginBits : 0;
 
@@ -57,9 +58,11 @@ Check ConvertWindowsIcon(std::span<const uint8_t> bytes, const ConversionOptions
   std::copy(IcnHeader.begin(), IcnHeader.end(), image.begin());
   for (std::size_t n = 0; n < WindowsSide; ++n) {  // n counts from the bottom row
     uint32_t colours = 0;                          // icon column 0 at bit 31
+    const auto pairs = bitmap.subspan(n * WindowsBitmapRowBytes, WindowsBitmapRowBytes);
     for (std::size_t b = 0; b < WindowsBitmapRowBytes; ++b) {
-      const uint8_t pair = bitmap[n * WindowsBitmapRowBytes + b];
-      colours = (colours << 2) | (colourBit[pair >> 4] << 1) | colourBit[pair & 0x0F];
+      const uint32_t pair = pairs[b];  // high nibble: the left pixel
+      const uint32_t two = (((black >> (pair >> 4)) & 1) << 1) | ((black >> (pair & 0x0F)) & 1);
+      colours |= two << (30 - 2 * b);
     }
     const std::size_t m = n * WindowsMaskRowBytes;
     const uint32_t transparent = (uint32_t{mask[m]} << 24) | (uint32_t{mask[m + 1]} << 16) |
