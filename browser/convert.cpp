@@ -1,17 +1,72 @@
 #include "browser/convert.h"
 
 #include <cctype>
+#include <cstdio>
+#include <string>
 
 #include "browser/commands.h"
 #include "browser/screen/dialog.h"
 #include "browser/screen/windows.h"
+#include "browser/show.h"
 #include "browser/state.h"
+#include "platform/dos.h"
 
 namespace looksee {
 
 namespace {
 
 constexpr int NameEntryLimit = 40;
+// Names tried for the temporary file before giving up; a crash can leave one.
+constexpr int TemporaryNameTries = 100;
+
+// The target's directory as a prefix for a name in it: everything up to and
+// including its last separator or drive colon; empty for a bare name.
+std::string_view DirectoryPrefix(std::string_view path) {
+  const std::size_t end = path.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
+}
+
+// DOS refuses to create over a read-only file or a directory; so do we,
+// before anything is written.
+bool CanCreate(std::string_view target) {
+  uint16_t attributes = 0;
+  if (platform::dos::GetAttributes(target, attributes) != platform::dos::ErrorNone) return true;
+  return (attributes & (platform::dos::AttrReadOnly | platform::dos::AttrDirectory)) == 0;
+}
+
+enum class WriteResult { Written, NotCreated, NotWritten };
+
+// Writes the file beside the target under a temporary 8.3 name and moves it
+// over the target only when all its bytes are written, so that a failed or
+// short write leaves an old file of that name as it was and no partial file.
+WriteResult WriteIconFile(std::string_view target, const PalmtopImage& file) {
+  if (!CanCreate(target)) return WriteResult::NotCreated;
+  const std::string prefix(DirectoryPrefix(target));
+  std::string temporary;
+  platform::dos::Handle handle = platform::dos::InvalidHandle;
+  for (int k = 0; k < TemporaryNameTries && handle == platform::dos::InvalidHandle; ++k) {
+    char name[13];
+    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
+    temporary = prefix + name;
+    handle = platform::dos::CreateNew(temporary);
+    // Taken by another file: try the next name; any other refusal is final.
+    if (handle == platform::dos::InvalidHandle && !platform::dos::Exists(temporary))
+      return WriteResult::NotCreated;
+  }
+  if (handle == platform::dos::InvalidHandle) return WriteResult::NotCreated;
+
+  const int32_t written = platform::dos::Write(handle, file);
+  const bool closed = platform::dos::Close(handle) == 0;
+  if (written != static_cast<int32_t>(file.size()) || !closed) {
+    platform::dos::Delete(temporary);
+    return WriteResult::NotWritten;
+  }
+  if (platform::dos::Replace(temporary, target) != platform::dos::ErrorNone) {
+    platform::dos::Delete(temporary);
+    return WriteResult::NotCreated;
+  }
+  return WriteResult::Written;
+}
 
 }  // namespace
 
@@ -25,16 +80,30 @@ void ConvertIcon() {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   PathBuffer proposal = CurrentIcon;
-  std::size_t length = PathText(proposal).size();
+  const std::size_t length = PathText(proposal).size();
   if (length > 0) proposal[length - 1] = 'N';
   DlgSetText(1, PathText(proposal));
-  int accepted = DlgRun(1, 200, 90, 350, 90);
+  const int accepted = DlgRun(1, 200, 90, 350, 90);
   ShowKeyBar(KeyText(MainKeys));
   ScrWindowClose(AppSlot);
 
   PathBuffer name{};
   if (accepted == 0 || !SetPath(name, DlgText(1)) || PathEmpty(name)) return;
-  // TODO(icons): convert CurrentIcon again and write the 200 bytes to `name`.
+
+  PalmtopImage image{};
+  if (ConvertWindowsIcon(image, PathText(CurrentIcon)) != 0) return;  // notice shown
+
+  switch (WriteIconFile(PathText(name), icons::WritePalmtopIcon(image))) {
+    case WriteResult::NotCreated:
+      NoticeBox("ERROR", PathText(name), "Could not create file");
+      break;
+    case WriteResult::NotWritten:
+      NoticeBox("ERROR", PathText(name), "Could not write file");
+      break;
+    case WriteResult::Written:
+      NoticeBox("", "New Palmtop icon file created:", PathText(name));
+      break;
+  }
 }
 
 }  // namespace looksee
