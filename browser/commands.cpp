@@ -168,11 +168,15 @@ void SetDefaultDirectory(int argc, const char* const* argv) {
   SetPath(CurrentDir, ProgramDirectory(argc > 0 && argv[0] != nullptr ? argv[0] : ""));
 }
 
+void DefineMenus() {
+  MenuSetContents(BarTitleText, MenuItems);
+}
+
 void BrowserStart(int argc, const char* const* argv) {
   CheckPalmtop();
   ScrEnterGraphics();
   PalmtopCall61(0x20);
-  MenuSetContents(BarTitleText, MenuItems);
+  DefineMenus();
   DrawTitleLine();
   ShowKeyBar(KeyText(MainKeys));
   ShowAbout();

@@ -19,6 +19,9 @@ void ShowKeyBar(std::string_view keys);
 // Carries out one command code of MenuGetCommand; unknown codes are ignored.
 void DoCommand(uint16_t code);
 
+// The browser's menu bar and pull-downs, every item enabled.
+void DefineMenus();
+
 // Start-up up to the command loop: palmtop check, graphics mode, the bracket
 // call, frame, about box, EndBrowse, the default directory, the title line.
 void BrowserStart(int argc, const char* const* argv);

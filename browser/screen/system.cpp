@@ -33,10 +33,14 @@ void VideoCall(uint8_t subFunction, uint16_t cx = 0, uint16_t dx = 0) {
 
 const CursorShapeWords CursorShapeBlock = MakeCursorShape();
 
+bool IsPalmtopAnswer(uint16_t bx, uint16_t cx) {
+  return bx == platform::PalmtopSignature && cx <= HighestPalmtopVersion;
+}
+
 void CheckPalmtop() {
   platform::Registers r;
   ScrInt(platform::SystemInterrupt, platform::IdentifyCall, 0, 0, 0, &r);
-  if (r.bx != platform::PalmtopSignature || r.cx > HighestPalmtopVersion) NotPalmtopExit();
+  if (!IsPalmtopAnswer(r.bx, r.cx)) NotPalmtopExit();
 }
 
 void NotPalmtopExit() {

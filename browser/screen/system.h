@@ -10,6 +10,9 @@ namespace looksee {
 
 constexpr std::string_view NotPalmtopMessage = "This program runs only on the HP100LX palmtop.\n";
 
+// True for the identification answer of the palmtop: BX = 4850h and CX, unsigned, at
+// most 0102h.
+bool IsPalmtopAnswer(uint16_t bx, uint16_t cx);
 // Returns only on the palmtop (BX = 4850h, CX at most 0102h); elsewhere ends
 // the program through NotPalmtopExit.
 void CheckPalmtop();
