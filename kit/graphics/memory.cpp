@@ -22,7 +22,8 @@ char* KitStrDup(std::string_view text) {
   const std::size_t size = text.size() + 1;
   for (;;) {
     if (auto* copy = static_cast<char*>(platform::HeapAlloc(size))) {
-      std::memcpy(copy, text.data(), text.size());
+      // An empty view may have no data at all, which memcpy must not see.
+      if (!text.empty()) std::memcpy(copy, text.data(), text.size());
       copy[text.size()] = '\0';
       return copy;
     }
