@@ -196,7 +196,10 @@ int16_t ConfigInt(std::string_view section, std::string_view key, int16_t fallba
   const char* text = ConfigString(section, key, "NAN");
   const char* end = text;
   const long value = ReadLong(text, end);
-  if (*end == '\0' || *end == ' ' || *end == '\t' || *end == ';')
+  // Blanks may follow the number, then only the end or a ";" remark:
+  // "200 ; limit" is 200, "20 icons" is not a number.
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end == '\0' || *end == ';')
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
   return fallback;
 }

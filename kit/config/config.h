@@ -36,8 +36,9 @@ void AddConfigEntry(char* section, char* key, char* value, int16_t line);
 // The value of the first entry with exactly this section and key, else
 // `fallback` (which may be nullptr). The value belongs to the list.
 const char* ConfigString(std::string_view section, std::string_view key, const char* fallback);
-// The value read as a C long with automatic base and cut to 16 bits, when the
-// number is followed by the end, a blank, a tab or ";"; else `fallback`.
+// The value read as a C long with automatic base and cut to 16 bits, when
+// nothing but blanks, tabs and a ";" remark follows the number; else
+// `fallback`.
 int16_t ConfigInt(std::string_view section, std::string_view key, int16_t fallback);
 // Frees every entry and string and empties the list.
 void FreeConfig();
