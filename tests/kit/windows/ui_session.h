@@ -77,6 +77,8 @@ constexpr uint16_t BiosEsc = 0x011B;
 constexpr uint16_t BiosTab = 0x0F09;
 constexpr uint16_t BiosSpace = 0x3920;
 constexpr uint16_t BiosBackspace = 0x0E08;
-inline uint16_t Char(char c) { return static_cast<uint16_t>(static_cast<uint8_t>(c)); }
+inline uint16_t Char(char c) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(c));
+}
 
 }  // namespace kittest

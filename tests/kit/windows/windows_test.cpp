@@ -50,7 +50,7 @@ TEST_F(Windows, FramesOfEveryThicknessAreNestedOutlinesAndCloseRestoresTheScreen
 }
 
 TEST_F(Windows, TheShadowIsHalfToneWithOneBlankColumnBelowTheLeftEdge) {
-  Noise();
+  screen().pixels.fill(0xFF);  // all ink, so that every blanked pixel shows
   const auto before = Snapshot();
   Window* w = WindowOpen(WinShadow | WinSaveUnder | 1, 100, 50, 200, 120, nullptr);
   ASSERT_NE(w, nullptr);
@@ -70,6 +70,11 @@ TEST_F(Windows, TheShadowIsHalfToneWithOneBlankColumnBelowTheLeftEdge) {
   EXPECT_EQ(screen().state.fillPattern, HalfTone);
   WindowClose(w);
   EXPECT_TRUE(SameScreen(Snapshot(), before));
+
+  Noise();
+  const auto noisy = Snapshot();
+  WindowClose(WindowOpen(WinShadow | WinSaveUnder | 1, 100, 50, 200, 120, nullptr));
+  EXPECT_TRUE(SameScreen(Snapshot(), noisy));
 }
 
 struct TitleCase {
