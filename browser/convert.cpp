@@ -26,12 +26,20 @@ std::string_view DirectoryPrefix(std::string_view path) {
   return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
 }
 
-// DOS refuses to create over a read-only file or a directory; so do we,
-// before anything is written.
+// DOS refuses to create over a read-only file or a directory, and nothing
+// is created in a directory that is missing or read-only; all of this is
+// known before anything is written.
 bool CanCreate(std::string_view target) {
   uint16_t attributes = 0;
-  if (platform::dos::GetAttributes(target, attributes) != platform::dos::ErrorNone) return true;
-  return (attributes & (platform::dos::AttrReadOnly | platform::dos::AttrDirectory)) == 0;
+  if (platform::dos::GetAttributes(target, attributes) == platform::dos::ErrorNone &&
+      (attributes & (platform::dos::AttrReadOnly | platform::dos::AttrDirectory)) != 0)
+    return false;
+  std::string_view directory = DirectoryPrefix(target);
+  if (!directory.empty() && directory.back() != ':') directory.remove_suffix(1);
+  if (directory.empty() || directory.back() == ':') return true;  // a drive's root
+  if (platform::dos::GetAttributes(directory, attributes) != platform::dos::ErrorNone) return false;
+  return (attributes & platform::dos::AttrDirectory) != 0 &&
+         (attributes & platform::dos::AttrReadOnly) == 0;
 }
 
 enum class WriteResult { Written, NotCreated, NotWritten };

@@ -1,0 +1,181 @@
+// Convert (F8): the proposed name, the file it writes and what LOOKSEE makes
+// of it again, the colour options in the file, and the refusals, after which
+// nothing on the drive has changed.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "looksee_icon_fixture.h"
+
+namespace {
+
+using browsertest::Drive;
+using namespace icontest;
+namespace fs = std::filesystem;
+
+constexpr int FieldX = 20 + 11 + 10 * 16;  // after "Enter file name:"
+
+class ConvertIconTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pixels_ = RandomWindowsPixels(11);
+    e2e::WriteFile(Icons() / "APPLE.ICO", Bytes(pixels_));
+  }
+  fs::path Icons() const { return drive_.root() / "ICONS"; }
+  e2e::RunResult Run(const std::string& keys, const std::vector<std::string>& options = {},
+                     const std::string& directory = "C:\\ICONS") {
+    return drive_.Run(keys, {directory}, options);
+  }
+  // Every file of the drive with its size and a digest of its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(drive_.root()))
+      if (entry.is_regular_file() && !entry.is_symlink())
+        files[entry.path().lexically_relative(drive_.root()).string()] =
+            e2e::ReadFile(entry.path());
+    return files;
+  }
+  // Opens APPLE.ICO, F8, replaces the proposed name by `target` when given,
+  // accepts; the notice is shot as "notice.pbm".
+  std::string ConvertKeys(const std::string& target = "") {
+    std::string keys = OpenKeys("APPLE.ICO") + "F8 ";
+    if (!target.empty()) {
+      for (int k = 0; k < 20; ++k) keys += "BKSP ";
+      keys += "\"" + target + "\" ";
+    }
+    return keys + "ENTER " + drive_.ShotToken("notice.pbm") + " SPACE ";
+  }
+
+  Drive drive_;
+  WindowsPixels pixels_;
+};
+
+TEST_F(ConvertIconTest, WritesTheIconOnViewUnderTheProposedNameAndReopensIt) {
+  const e2e::RunResult run =
+      Run(OpenKeys("APPLE.ICO") + "F8 " + drive_.ShotToken("dialog.pbm") + " ENTER " +
+          drive_.ShotToken("notice.pbm") + " SPACE " + drive_.ShotToken("after.pbm") +
+          " F2 \"APPLE.ICN\" ENTER " + drive_.ShotToken("reopened.pbm") + " F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(browsertest::TextShows(browsertest::Ink(drive_.Shot("dialog.pbm")), FieldX, 60,
+                                     0x0A0B, "C:\\ICONS\\APPLE.ICN"));
+  ExpectNotice(drive_.Shot("notice.pbm"), "",
+               "New Palmtop icon file created:", "C:\\ICONS\\APPLE.ICN");
+  const PalmtopImage expected = Converted(pixels_);
+  ExpectShown(drive_.Shot("after.pbm"), expected, "APPLE.ICO", true);  // still the Windows icon
+  PalmtopImage written{};
+  ASSERT_TRUE(ReadIcn(Icons() / "APPLE.ICN", written));
+  EXPECT_EQ(fs::file_size(Icons() / "APPLE.ICN"), 200u);
+  EXPECT_EQ(written, icons::WritePalmtopIcon(expected));
+  ExpectShown(drive_.Shot("reopened.pbm"), expected, "APPLE.ICN", false);
+  EXPECT_EQ(Files().size(), 2u) << "nothing but the new file is left behind";
+}
+
+TEST_F(ConvertIconTest, ProposalIsThePathInCapitalsEndingInN) {
+  fs::rename(Icons() / "APPLE.ICO", Icons() / "apple.ico");
+  const e2e::RunResult run =
+      Run("SPACE F2 \"apple.ico\" ENTER F8 " + drive_.ShotToken("dialog.pbm") + " ESC F10", {},
+          "c:\\icons");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(browsertest::TextShows(browsertest::Ink(drive_.Shot("dialog.pbm")), FieldX, 60,
+                                     0x0A0B, "C:\\ICONS\\APPLE.ICN"));
+}
+
+TEST_F(ConvertIconTest, TheColourOptionsGoIntoTheFileAndAnOldFileIsReplaced) {
+  e2e::WriteFile(Icons() / "APPLE.ICN", std::string(200, 'x'));
+  // Colours: every colour on (Tab past each set box), then Reverse video.
+  std::string colours = "F9 ";
+  for (int k = 0; k < 16; ++k) colours += k == 0 ? "TAB " : "SPACE TAB ";
+  colours += "TAB SPACE F10 ";
+  const e2e::RunResult run = Run(OpenKeys("APPLE.ICO") + colours + "F8 ENTER " +
+                                 drive_.ShotToken("notice.pbm") + " SPACE F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectNotice(drive_.Shot("notice.pbm"), "",
+               "New Palmtop icon file created:", "C:\\ICONS\\APPLE.ICN");
+  icons::ConversionOptions options;
+  for (auto& colour : options.colours) colour.selected = 1;
+  options.reverseVideo = 1;
+  PalmtopImage written{};
+  ASSERT_TRUE(ReadIcn(Icons() / "APPLE.ICN", written));
+  EXPECT_EQ(written, Converted(pixels_, options));
+  EXPECT_NE(written, Converted(pixels_));
+}
+
+TEST_F(ConvertIconTest, CancelWritesNothingAndShowsNothing) {
+  for (const char* cancel : {"ESC", "F9"}) {
+    SCOPED_TRACE(cancel);
+    const e2e::RunResult run = Run(OpenKeys("APPLE.ICO") + drive_.ShotToken("before.pbm") + " F8 " +
+                                   cancel + " " + drive_.ShotToken("after.pbm") + " F10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The key bar above it now shows the Convert label of the Windows icon
+    // on view; the rest of the screen is as it was.
+    EXPECT_EQ(
+        e2e::FirstDifference(drive_.Shot("before.pbm"), drive_.Shot("after.pbm"), 0, 0, 639, 189),
+        "");
+    EXPECT_EQ(Files().size(), 1u);
+  }
+}
+
+TEST_F(ConvertIconTest, PalmtopIconsCannotBeConverted) {
+  e2e::WriteFile(Icons() / "CALC.ICN", Bytes(RandomPalmtopImage(2)));
+  const e2e::RunResult run = Run(OpenKeys("CALC.ICN") + drive_.ShotToken("before.pbm") +
+                                 " F8 MENU \"f\" \"c\" " + drive_.ShotToken("after.pbm") + " F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(e2e::FirstDifference(drive_.Shot("before.pbm"), drive_.Shot("after.pbm")), "");
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(ConvertIconTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
+  const std::string old = Bytes(RandomPalmtopImage(3));
+  e2e::WriteFile(Icons() / "APPLE.ICN", old);
+  for (const char* limit : {"0", "150", "199"}) {
+    SCOPED_TRACE(std::string("--write-limit ") + limit);
+    const auto before = Files();
+    const e2e::RunResult run = Run(ConvertKeys() + "F10", {"--write-limit", limit});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectNotice(drive_.Shot("notice.pbm"), "ERROR", "C:\\ICONS\\APPLE.ICN",
+                 "Could not write file");
+    EXPECT_EQ(Files(), before);
+  }
+  // With room for all 200 bytes it goes through.
+  const e2e::RunResult run = Run(ConvertKeys() + "F10", {"--write-limit", "200"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectNotice(drive_.Shot("notice.pbm"), "",
+               "New Palmtop icon file created:", "C:\\ICONS\\APPLE.ICN");
+  EXPECT_EQ(e2e::ReadFile(Icons() / "APPLE.ICN"),
+            Bytes(icons::WritePalmtopIcon(Converted(pixels_))));
+}
+
+TEST_F(ConvertIconTest, TargetsThatCannotBeCreatedChangeNothing) {
+  const std::string old = Bytes(RandomPalmtopImage(4));
+  e2e::WriteFile(Icons() / "LOCKED.ICN", old);
+  fs::permissions(Icons() / "LOCKED.ICN",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::create_directories(Icons() / "SUBDIR");
+  fs::create_directories(drive_.root() / "RO");
+  fs::permissions(drive_.root() / "RO",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::vector<std::string> targets = {"C:\\ICONS\\LOCKED.ICN", "C:\\NOWHERE\\NEW.ICN",
+                                      "C:\\ICONS\\SUBDIR", "C:\\ICONS\\TOOLONGNAME.ICN"};
+  // The host lets root create files in a directory without its write bit,
+  // and the drives show no read-only directories.
+  if (::geteuid() != 0) targets.push_back("C:\\RO\\NEW.ICN");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const auto before = Files();
+    const e2e::RunResult run = Run(ConvertKeys(target) + "F10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ExpectNotice(drive_.Shot("notice.pbm"), "ERROR", target, "Could not create file");
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(fs::is_empty(drive_.root() / "RO"));
+    EXPECT_TRUE(fs::is_empty(Icons() / "SUBDIR"));
+  }
+  fs::permissions(drive_.root() / "RO", fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
