@@ -94,8 +94,10 @@ std::vector<WaitSnapshot> ScriptedSession::Run(std::string_view script,
   return snapshots;
 }
 
-testing::AssertionResult TextShows(const InkAt& ink, int x, int y, uint16_t font,
-                                   std::string_view text, bool inverted, int rows) {
+namespace {
+
+// The cells of `text` in `font` at (x, y), drawn alone on a blank screen.
+const palmtop::Framebuffer& Rendered(int x, int y, uint16_t font, std::string_view text) {
   static palmtop::Screen model;
   model = {};
   palmtop::GfxSetMode(model, palmtop::ModeGraphics);
@@ -108,18 +110,44 @@ testing::AssertionResult TextShows(const InkAt& ink, int x, int y, uint16_t font
   palmtop::GfxWriteText(
       model, static_cast<int16_t>(x), static_cast<int16_t>(y),
       {reinterpret_cast<const uint8_t*>(terminated.c_str()), terminated.size() + 1});
+  return model.pixels;
+}
+
+}  // namespace
+
+testing::AssertionResult TextShows(const InkAt& ink, int x, int y, uint16_t font,
+                                   std::string_view text, bool inverted, int rows) {
+  const palmtop::Framebuffer& model = Rendered(x, y, font, text);
   int width = font >> 8;
   int height = rows > 0 ? rows : font & 0xFF;
   for (int row = y; row < y + height; ++row) {
     for (int col = x; col < x + width * static_cast<int>(text.size()); ++col) {
       if (col < 0 || col >= palmtop::ScreenWidth || row < 0 || row >= palmtop::ScreenHeight)
         continue;
-      bool want = palmtop::PixelAt(model.pixels, col, row) != inverted;
+      bool want = palmtop::PixelAt(model, col, row) != inverted;
       if (ink(col, row) != want) {
         return testing::AssertionFailure()
                << "\"" << text << "\" at (" << x << ", " << y << "): pixel (" << col << ", " << row
                << ") is " << (want ? "background" : "ink");
       }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult KeyBarShows(const InkAt& ink, std::string_view text) {
+  const palmtop::Framebuffer& model = Rendered(39, 191, 0x0808, text);
+  auto inBox = [](int x) {
+    for (int box : {31, 91, 151, 211, 275, 335, 395, 455, 519, 579})
+      if (x >= box && x <= box + 57) return true;
+    return false;
+  };
+  for (int row = 191; row < 199; ++row) {
+    for (int col = 39; col < std::min(39 + 8 * static_cast<int>(text.size()), 640); ++col) {
+      bool want = palmtop::PixelAt(model, col, row) != inBox(col);
+      if (ink(col, row) != want)
+        return testing::AssertionFailure() << "key bar \"" << text << "\": pixel (" << col << ", "
+                                           << row << ") is " << (want ? "background" : "ink");
     }
   }
   return testing::AssertionSuccess();

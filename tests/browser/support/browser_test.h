@@ -59,6 +59,9 @@ class ScriptedSession {
 using InkAt = std::function<bool(int x, int y)>;
 testing::AssertionResult TextShows(const InkAt& ink, int x, int y, uint16_t font,
                                    std::string_view text, bool inverted = false, int rows = 0);
+// The key bar's text (written from (39, 191) in 8 x 8 under XOR over its ten
+// boxes): light on each box, dark between them.
+testing::AssertionResult KeyBarShows(const InkAt& ink, std::string_view text);
 InkAt Ink(const palmtop::Framebuffer& pixels);
 InkAt Ink(const e2e::Picture& picture);
 
