@@ -238,4 +238,48 @@ TEST_F(ForeignIconsTest, IconsWeMakeDecodeToTheirOwnPixels) {
           << "(" << x << ", " << y << ")";
 }
 
+// The same reading end to end: LOOKSEE opens each tool's icon, converts it
+// under the initial options and under Reverse video, and writes files whose
+// pixels are the independent reading's.
+TEST_F(ForeignIconsTest, LookseeConvertsToolIconsAsTheirColoursSay) {
+  if (!fs::exists(e2e::Bin("looksee"))) GTEST_SKIP() << "looksee is not built in this tree";
+  const fs::path c = work_ / "C";
+  fs::create_directories(c / "BIN");
+  fs::create_directories(c / "ICO");
+  fs::copy_file(e2e::Bin("looksee"), c / "BIN" / "LOOKSEE.EXE");
+  const fs::path png = work_ / "source.png";
+  WritePng(png, SourcePicture());
+  const fs::path icon = c / "ICO" / "TOOL.ICO";
+  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()}).status, 0);
+  if (fs::file_size(icon) != icons::WindowsIconSize) GTEST_SKIP() << "not the 766-byte form";
+  std::string why;
+  const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
+  ASSERT_TRUE(indices) << why;
+
+  // F8 proposes C:\ICO\TOOL.ICN; the second file gets its own name.
+  std::string reverse = "F9 ";
+  for (int k = 0; k < 17; ++k) reverse += "TAB ";
+  reverse += "SPACE F10 ";
+  const std::string keys = "SPACE F2 \"TOOL.ICO\" ENTER F8 ENTER SPACE " + reverse +
+                           "F8 BKSP BKSP BKSP BKSP BKSP BKSP BKSP BKSP \"REV.ICN\" ENTER SPACE F10";
+  const e2e::RunResult run =
+      e2e::RunPalmtop({"--headless", "--clock", "2026-12-23T10:00:00", "--drive", "C=" + c.string(),
+                       "--keys", keys, "C:\\BIN\\LOOKSEE.EXE", "C:\\ICO"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ConversionOptions initial, reversed;
+  reversed.reverseVideo = 1;
+  for (const auto& [name, options] :
+       {std::pair{"TOOL.ICN", initial}, std::pair{"REV.ICN", reversed}}) {
+    const std::string bytes = e2e::ReadFile(c / "ICO" / name);
+    ASSERT_EQ(bytes.size(), icons::PalmtopIconSize) << name;
+    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    PalmtopImage image{};
+    ASSERT_TRUE(icons::ReadPalmtopIcon(data, image).ok()) << name;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 44; ++x)
+        ASSERT_EQ(icons::PalmtopPixel(image, x, y), RuleBlack(*indices, options, x, y))
+            << name << " pixel (" << x << ", " << y << ")";
+  }
+}
+
 }  // namespace
