@@ -421,4 +421,33 @@ TEST(LookseeScreens, MenuWithoutMemoryForItsWindows) {
   EXPECT_EQ(drive.Run("MENU DOWN ENTER F10", {}, {"--heap", "1000"}).status, 0);
 }
 
+TEST(LookseeEsc, ClosesOneMenuLevelEachThenEndsTheBrowse) {
+  Drive drive;
+  const std::string icon =
+      std::string("\x01\x00\x01\x00\x2C\x00\x20\x00", 8) + std::string(192, '\x55');
+  for (const char* name : {"A.ICN", "B.ICN", "C.ICN"})
+    e2e::WriteFile(drive.root() / "ICONS" / name, icon);
+  std::string keys = "SPACE F4 " + drive.ShotToken("browsing.pbm") + " MENU DOWN ESC " +
+                     drive.ShotToken("bar.pbm") + " ESC " + drive.ShotToken("closed.pbm") +
+                     " ESC " + drive.ShotToken("ended.pbm") + " ESC F5 " +
+                     drive.ShotToken("still.pbm") + " F10";
+  ASSERT_EQ(drive.Run(keys, {"C:\\ICONS"}).status, 0);
+  const std::string browseKeys =
+      " Help   File    Dir   Start    Next    End                  Colours  Quit ";
+  for (const char* name : {"browsing.pbm", "closed.pbm"}) {
+    e2e::Picture p = drive.Shot(name);
+    EXPECT_TRUE(TextShows(Ink(p), 5, 170, F8x8, "F5 for next")) << name;
+    EXPECT_TRUE(KeyBarShows(Ink(p), browseKeys)) << name;
+  }
+  e2e::Picture bar = drive.Shot("bar.pbm");  // the pull-down closed, the bar still open
+  EXPECT_TRUE(TextShows(Ink(bar), 10, 14, F10x11, "File", true, 10));
+  EXPECT_TRUE(TextShows(Ink(bar), 5, 40, F10x11, "A.ICN"));  // not covered by a pull-down
+  EXPECT_EQ(drive.Shot("closed.pbm").CountInk(0, 11, 639, 12), 0);
+  for (const char* name : {"ended.pbm", "still.pbm"}) {  // Esc reached the loop as 257
+    e2e::Picture p = drive.Shot(name);
+    EXPECT_TRUE(TextShows(Ink(p), 5, 170, F8x8, "           ")) << name;
+    EXPECT_TRUE(KeyBarShows(Ink(p), MainKeysWithoutConvert)) << name;
+  }
+}
+
 }  // namespace
