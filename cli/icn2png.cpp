@@ -1,0 +1,213 @@
+#include "cli/icn2png.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "cli/files.h"
+#include "cli/ico2icn.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: icn2png [--scale N] FILE.ICN... [-o DIR]\n"
+    "       icn2png [--scale N] [--columns N] --sheet OUT.png DIR\n";
+
+constexpr const char* Help =
+    "Turns palmtop icons (.ICN, 44 x 32, one bit) into PNG pictures, black on\n"
+    "white, to share them or look at them on a PC.\n"
+    "\n"
+    "  --scale N        each icon pixel becomes N x N picture pixels (1 to 64;\n"
+    "                   default 1, the actual size)\n"
+    "  -o DIR           write the pictures into DIR (made when missing);\n"
+    "                   default: beside each icon. Each is the icon's name with\n"
+    "                   its extension replaced by .png\n"
+    "  --sheet OUT.png DIR\n"
+    "                   one picture of every icon in DIR (names ending in .ICN,\n"
+    "                   in any case), in the order the palmtop lists them, each\n"
+    "                   in a framed cell with its name below\n"
+    "  --columns N      cells per row of the sheet (default 11, as the gallery)\n"
+    "  --help           this text\n"
+    "\n"
+    "A refused icon is reported on standard error with the browser's message;\n"
+    "nothing is written for it, and a sheet leaves it out. Exit status: 0 all\n"
+    "written, 1 some refused or not written, 2 usage error.\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "icn2png: %s\n%s", message.c_str(), Usage);
+  return 2;
+}
+
+bool ParseCount(std::string_view text, int limit, int& out) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > limit) return false;
+  out = n;
+  return true;
+}
+
+void Report(const fs::path& path, std::string_view message) {
+  std::fprintf(stderr, "icn2png: %s: %.*s\n", path.c_str(), static_cast<int>(message.size()),
+               message.data());
+}
+
+// Answers "" or the message of the failed write.
+std::string_view WritePicture(const fs::path& target, const Bitmap& bitmap) {
+  const std::vector<uint8_t> png = EncodePng(bitmap);
+  if (png.empty()) return MessageCannotWrite;
+  switch (WriteReplacing(target, png)) {
+    case WriteResult::Written:
+      return {};
+    case WriteResult::CannotCreate:
+      return MessageCannotCreate;
+    case WriteResult::CannotWrite:
+      return MessageCannotWrite;
+  }
+  return MessageCannotWrite;
+}
+
+bool EndsWithIcn(const std::string& name) {
+  return name.size() > 4 && Capitals(name.substr(name.size() - 4)) == ".ICN";
+}
+
+}  // namespace
+
+std::string_view ReadIcon(const fs::path& path, icons::PalmtopImage& image) {
+  std::array<uint8_t, icons::PalmtopReadLimit> buffer;
+  const std::optional<std::size_t> got = ReadPrefix(path, buffer);
+  if (!got) return icons::MessageIcnNotFound;
+  return icons::ReadPalmtopIcon(std::span(buffer).first(*got), image).message;
+}
+
+std::vector<SheetIcon> ReadIconDirectory(
+    const fs::path& directory, std::vector<std::pair<fs::path, std::string_view>>& refused) {
+  std::vector<std::pair<std::string, fs::path>> files;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (EndsWithIcn(name) && !it->is_directory(ec)) files.emplace_back(Capitals(name), it->path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<SheetIcon> icons;
+  for (const auto& [name, path] : files) {
+    SheetIcon icon{name, icons::BlankPalmtopImage()};
+    const std::string_view message = ReadIcon(path, icon.image);
+    if (message.empty())
+      icons.push_back(std::move(icon));
+    else
+      refused.emplace_back(path, message);
+  }
+  return icons;
+}
+
+int Icn2PngMain(int argc, char** argv) {
+  int scale = 1;
+  int columns = SheetColumnsDefault;
+  fs::path outputDir;
+  fs::path sheet;
+  std::vector<fs::path> inputs;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // "--name VALUE" or "--name=VALUE"; `missing` when the value is absent.
+    bool missing = false;
+    auto value = [&](std::string_view name, std::string_view& out) {
+      if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+          arg[name.size()] == '=') {
+        out = arg.substr(name.size() + 1);
+        return true;
+      }
+      if (arg != name) return false;
+      if (i + 1 >= argc) {
+        missing = true;
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view text;
+    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+      inputs.emplace_back(arg);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(Usage, stdout);
+      std::fputs(Help, stdout);
+      return 0;
+    } else if (value("--scale", text)) {
+      if (!ParseCount(text, ScaleLimit, scale))
+        return UsageError("--scale takes a whole number from 1 to " + std::to_string(ScaleLimit));
+    } else if (value("--columns", text)) {
+      if (!ParseCount(text, 1000, columns))
+        return UsageError("--columns takes a whole number from 1 to 1000");
+    } else if (value("-o", text) || value("--output", text)) {
+      if (text.empty()) return UsageError("-o needs a directory");
+      outputDir = text;
+    } else if (value("--sheet", text)) {
+      if (text.empty()) return UsageError("--sheet needs a file name");
+      sheet = text;
+    } else if (missing) {
+      return UsageError(std::string(arg) + " needs a value");
+    } else {
+      return UsageError("unknown option " + std::string(arg));
+    }
+  }
+
+  if (!sheet.empty()) {
+    if (inputs.size() != 1) return UsageError("--sheet takes one directory");
+    if (!outputDir.empty()) return UsageError("-o does not go with --sheet");
+    std::error_code ec;
+    if (!fs::is_directory(inputs[0], ec)) {
+      std::fprintf(stderr, "icn2png: %s: not a directory\n", inputs[0].c_str());
+      return 1;
+    }
+    std::vector<std::pair<fs::path, std::string_view>> refused;
+    const std::vector<SheetIcon> icons = ReadIconDirectory(inputs[0], refused);
+    for (const auto& [path, message] : refused) Report(path, message);
+    if (icons.empty()) {
+      std::fprintf(stderr, "icn2png: %s: no palmtop icons there\n", inputs[0].c_str());
+      return 1;
+    }
+    const std::string_view message = WritePicture(sheet, ContactSheet(icons, columns, scale));
+    if (!message.empty()) Report(sheet, message);
+    return message.empty() && refused.empty() ? 0 : 1;
+  }
+
+  if (inputs.empty()) return UsageError("no icon files given");
+  if (!outputDir.empty()) {
+    std::error_code ec;
+    fs::create_directories(outputDir, ec);
+    if (!fs::is_directory(outputDir, ec)) {
+      std::fprintf(stderr, "icn2png: %s: not a directory\n", outputDir.c_str());
+      return 1;
+    }
+  }
+  OutputNames names(outputDir);
+  int failures = 0;
+  for (const fs::path& input : inputs) {
+    icons::PalmtopImage image = icons::BlankPalmtopImage();
+    std::string_view message = ReadIcon(input, image);
+    if (!message.empty()) {
+      Report(input, message);
+      ++failures;
+      continue;
+    }
+    const fs::path output = names.For(input, ".png");
+    message = WritePicture(output, IconBitmap(image, scale));
+    if (!message.empty()) {
+      Report(output, message);
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,171 @@
+// icn2png as a user runs it: the pictures, read back with libpng and with
+// netpbm, show the icons' pixels; a contact sheet holds every icon of a
+// directory in the palmtop's order; refused icons write nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "icons/palmtop_icon.h"
+#include "support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+icons::PalmtopImage RandomIcon(unsigned seed) {
+  std::mt19937 random(seed);
+  icons::PalmtopImage image = icons::BlankPalmtopImage();
+  // The bits beyond column 43 are set too: they are not part of the picture.
+  for (std::size_t i = icons::PalmtopHeaderBytes; i < image.size(); ++i)
+    image[i] = static_cast<uint8_t>(random());
+  return image;
+}
+
+std::string Bytes(const icons::PalmtopImage& image) {
+  return {image.begin(), image.end()};
+}
+
+// The first pixel where the picture is not the icon at `scale` with its top
+// left at (x0, y0), or "".
+std::string Differs(const e2e::Picture& picture, const icons::PalmtopImage& image, int scale,
+                    int x0 = 0, int y0 = 0) {
+  if (picture.empty()) return "no picture";
+  for (int y = 0; y < icons::PalmtopHeight * scale; ++y)
+    for (int x = 0; x < icons::PalmtopWidth * scale; ++x)
+      if (picture.at(x0 + x, y0 + y) != icons::PalmtopPixel(image, x / scale, y / scale))
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "";
+}
+
+class Icn2PngTest : public ::testing::Test {
+ protected:
+  e2e::RunResult Icn2Png(std::vector<std::string> args) {
+    args.insert(args.begin(), e2e::Bin("icn2png"));
+    return e2e::Run(args);
+  }
+  e2e::TempDir dir_;
+};
+
+TEST_F(Icn2PngTest, PicturesShowTheIconsPixelsAtEachScale) {
+  const icons::PalmtopImage icon = RandomIcon(1);
+  e2e::WriteFile(dir_ / "DOTS.ICN", Bytes(icon));
+  for (const int scale : {1, 3}) {
+    const e2e::RunResult run =
+        Icn2Png({"--scale", std::to_string(scale), (dir_ / "DOTS.ICN").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const e2e::Picture picture = e2e::ReadPicture(dir_ / "DOTS.png");
+    EXPECT_EQ(picture.width, 44 * scale);
+    EXPECT_EQ(picture.height, 32 * scale);
+    EXPECT_EQ(Differs(picture, icon, scale), "") << "scale " << scale;
+  }
+}
+
+TEST_F(Icn2PngTest, NetpbmReadsTheSamePixels) {
+  if (e2e::Run({"/bin/sh", "-c", "command -v pngtopnm"}).status != 0)
+    GTEST_SKIP() << "netpbm's pngtopnm is not installed";
+  const icons::PalmtopImage icon = RandomIcon(2);
+  e2e::WriteFile(dir_ / "DOTS.ICN", Bytes(icon));
+  ASSERT_EQ(Icn2Png({(dir_ / "DOTS.ICN").string(), "-o", (dir_ / "png").string()}).status, 0);
+  const e2e::RunResult pnm =
+      e2e::Run({"/bin/sh", "-c", "pngtopnm \"$0\" > \"$1\"", (dir_ / "png" / "DOTS.png").string(),
+                (dir_ / "dots.pbm").string()});
+  ASSERT_EQ(pnm.status, 0) << pnm.err;
+  // A one-bit picture comes out of netpbm as a bitmap (P4), ink as 1.
+  EXPECT_EQ(e2e::ReadFile(dir_ / "dots.pbm").substr(0, 2), "P4");
+  EXPECT_EQ(Differs(e2e::ReadPicture(dir_ / "dots.pbm"), icon, 1), "");
+}
+
+TEST_F(Icn2PngTest, RefusedIconsAreNamedAndWriteNothing) {
+  e2e::WriteFile(dir_ / "GOOD.ICN", Bytes(RandomIcon(3)));
+  icons::PalmtopImage wide = RandomIcon(4);
+  wide[4] = 40;
+  e2e::WriteFile(dir_ / "WIDE.ICN", Bytes(wide));
+  e2e::WriteFile(dir_ / "SHORT.ICN", Bytes(RandomIcon(5)).substr(0, 199));
+  const std::string missing = (dir_ / "MISSING.ICN").string();
+  const e2e::RunResult run = Icn2Png({(dir_ / "WIDE.ICN").string(), missing,
+                                      (dir_ / "GOOD.ICN").string(), (dir_ / "SHORT.ICN").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "icn2png: " + (dir_ / "WIDE.ICN").string() + ": Invalid icon file\n" +
+                         "icn2png: " + missing + ": File does not exist\n" + "icn2png: " +
+                         (dir_ / "SHORT.ICN").string() + ": Invalid icon file size\n");
+  EXPECT_TRUE(fs::exists(dir_ / "GOOD.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "WIDE.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "SHORT.png"));
+}
+
+TEST_F(Icn2PngTest, SheetHoldsEveryIconOfTheDirectoryInThePalmtopsOrder) {
+  // Named so that the order by capitals differs from the host's byte order.
+  const std::vector<std::string> names = {"b.icn", "A.ICN", "c.Icn", "D.ICN"};
+  const fs::path icons_dir = dir_ / "icons";
+  fs::create_directories(icons_dir);
+  std::vector<icons::PalmtopImage> images;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    images.push_back(RandomIcon(10 + static_cast<unsigned>(i)));
+    e2e::WriteFile(icons_dir / names[i], Bytes(images.back()));
+  }
+  e2e::WriteFile(icons_dir / "BAD.ICN", "not an icon");
+  e2e::WriteFile(icons_dir / "README.TXT", Bytes(RandomIcon(99)));
+
+  const int scale = 2, columns = 3;
+  const e2e::RunResult run =
+      Icn2Png({"--sheet", (dir_ / "sheet.png").string(), icons_dir.string(), "--scale",
+               std::to_string(scale), "--columns", std::to_string(columns)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "icn2png: " + (icons_dir / "BAD.ICN").string() + ": Invalid icon file size\n");
+  const e2e::Picture sheet = e2e::ReadPicture(dir_ / "sheet.png");
+  // Cells of 76 x 50 with one-pixel rules, the icon centred 3 pixels down.
+  ASSERT_EQ(sheet.width, (3 * 76 + 1) * scale);
+  ASSERT_EQ(sheet.height, (2 * 50 + 1) * scale);
+  const std::vector<std::size_t> order = {1, 0, 2, 3};  // A, B, C, D
+  for (std::size_t cell = 0; cell < order.size(); ++cell) {
+    const int x0 = (static_cast<int>(cell) % columns * 76 + 16) * scale;
+    const int y0 = (static_cast<int>(cell) / columns * 50 + 3) * scale;
+    EXPECT_EQ(Differs(sheet, images[order[cell]], scale, x0, y0), "") << "cell " << cell;
+    // The name is written below the icon.
+    EXPECT_GT(sheet.CountInk(x0, y0 + 37 * scale, x0 + 43 * scale, y0 + 44 * scale), 0);
+  }
+  // The fifth and sixth cells are empty inside their rules.
+  for (const int col : {1, 2})
+    EXPECT_EQ(sheet.CountInk((col * 76 + 1) * scale, (50 + 1) * scale, (col + 1) * 76 * scale - 1,
+                             2 * 50 * scale - 1),
+              0)
+        << "column " << col;
+}
+
+TEST_F(Icn2PngTest, SheetOfADirectoryWithoutIconsIsRefused) {
+  fs::create_directories(dir_ / "empty");
+  const e2e::RunResult run =
+      Icn2Png({"--sheet", (dir_ / "sheet.png").string(), (dir_ / "empty").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no palmtop icons"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "sheet.png"));
+}
+
+TEST_F(Icn2PngTest, UsageErrorsAndHelp) {
+  e2e::WriteFile(dir_ / "A.ICN", Bytes(RandomIcon(6)));
+  const std::string a = (dir_ / "A.ICN").string();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {},
+           {"--scale", "0", a},
+           {"--scale", "65", a},
+           {"--scale", "2x", a},
+           {a, "--scale"},
+           {"--sheet", "s.png"},
+           {"--sheet", "s.png", a, a},
+           {"--bogus", a},
+       }) {
+    const e2e::RunResult run = Icn2Png(args);
+    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(run.err.find("usage: icn2png"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "A.png"));
+  const e2e::RunResult help = Icn2Png({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--sheet OUT.png DIR"), std::string::npos);
+}
+
+}  // namespace
