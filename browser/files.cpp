@@ -34,11 +34,15 @@ bool IsWindowsIconName(PathBuffer& entry) {
   return PathText(entry).ends_with(".ICO");
 }
 
-// The next browse file: CurrentDir, a backslash and the name found; false
-// when it does not fit the path buffer.
-bool ArmBrowseFile() {
+// The directory of the browse under way. A Start that finds nothing keeps
+// the browse as it was, in its own directory, even when CurrentDir has moved.
+PathBuffer BrowseDir{};
+
+// The next browse file: the browse's directory, a backslash and the name
+// found; false when it does not fit the path buffer.
+bool ArmBrowseFile(const PathBuffer& directory) {
   PathBuffer next{};
-  if (!SetPath(next, PathText(CurrentDir)) || !AppendPath(next, "\\") ||
+  if (!SetPath(next, PathText(directory)) || !AppendPath(next, "\\") ||
       !AppendPath(next, std::string_view(BrowseFind.name.data()))) {
     return false;
   }
@@ -122,11 +126,12 @@ void StartBrowse() {
   }
   platform::dos::FindRecord previous = BrowseFind;
   BrowseFind = found;
-  if (!ArmBrowseFile()) {
+  if (!ArmBrowseFile(CurrentDir)) {
     BrowseFind = previous;
     NoticeBox("ERROR", PathText(CurrentDir), "Directory name too long");
     return;
   }
+  BrowseDir = CurrentDir;
   NextBrowse();
 }
 
@@ -140,7 +145,8 @@ void NextBrowse() {
     shown = LoadPalmtopIcon(BrowseFile);
   }
   if (shown != 0) return;  // refused: the next Next shows the same file again
-  if (platform::dos::FindNext(BrowseFind) != platform::dos::ErrorNone || !ArmBrowseFile()) {
+  if (platform::dos::FindNext(BrowseFind) != platform::dos::ErrorNone ||
+      !ArmBrowseFile(BrowseDir)) {
     EndBrowse();
     return;
   }
