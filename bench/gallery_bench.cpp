@@ -1,0 +1,142 @@
+// The gallery's own work on a virtual palmtop of the benchmark's own: start-up
+// to the first complete grid, one scrolling arrow key (the grid redrawn from
+// disk), and rescans of big directories. CPU time is what counts; the drive
+// is a temporary folder (so the page cache, not the disk, is measured).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gallery/gallery.h"
+#include "kit/bars/bars.h"
+#include "kit/config/config.h"
+#include "kit/graphics/graphics.h"
+#include "kit/graphics/memory.h"
+#include "kit/graphics/start.h"
+#include "kit/keys/keys.h"
+#include "palmtop/dos.h"
+#include "palmtop/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Icon(int n) {
+  std::string bytes = {1, 0, 1, 0, 44, 0, 32, 0};
+  for (int i = 0; i < 192; ++i) bytes.push_back(static_cast<char>((n * 31 + i * 7) & 0xFF));
+  return bytes;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A session with drive C: in a temporary folder, for the life of a benchmark.
+class Palmtop {
+ public:
+  Palmtop() {
+    std::string pattern = (fs::temp_directory_path() / "gallery_bench.XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    palmtop::dos::MapDrive(owner_.session().drives, 'C', root_.string());
+    palmtop::SetSessionForTesting(&owner_.session());
+  }
+  ~Palmtop() {
+    Reset();
+    palmtop::SetSessionForTesting(nullptr);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  const fs::path& root() const { return root_; }
+  static void Reset() {
+    for (int16_t i = 0; i < IconCount; ++i) KitFree(IconList[static_cast<std::size_t>(i)]);
+    IconCount = CursorIndex = TopIndex = 0;
+    FreeConfig();
+  }
+
+ private:
+  palmtop::SessionOwner owner_;
+  fs::path root_;
+};
+
+// Everything up to the loop's wait for the first key.
+void FirstScreen() {
+  char status[64];
+  std::snprintf(status, sizeof status, " Viewing %d of %d (%d max)", CursorIndex + 1, IconCount,
+                MaxIcons);
+  UpdateTopBar(status, 1);
+  ToggleCursor();
+  DrawKeyLabels(GalleryKeyLabels);
+}
+
+void BM_StartupToFirstGrid44(benchmark::State& state) {
+  Palmtop p;
+  for (int i = 0; i < 44; ++i)
+    Write(p.root() / "ICONS" / ("I" + std::to_string(i) + ".ICN"), Icon(i));
+  Write(p.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=C:\\ICONS\nMAXCONS=200\n");
+  Write(p.root() / "_DAT" / "SETUP.ENV", std::string(32, '\0'));
+  for (auto _ : state) {
+    Palmtop::Reset();
+    SetupFormats = {};
+    LoadConfig("C:\\BIN\\MOSAK.EXE");
+    KitStart(1);
+    MaxIcons = ConfigInt("Settings", "MAXCONS", 0);
+    ScanIcons();
+    DrawGrid();
+    FirstScreen();
+  }
+}
+BENCHMARK(BM_StartupToFirstGrid44)->Unit(benchmark::kMillisecond);
+
+// One pass of the loop for an arrow that scrolls: the frame off, the move,
+// the grid redrawn from its 44 files, the bars and the frame again.
+void BM_ScrollingArrow(benchmark::State& state) {
+  Palmtop p;
+  for (int i = 0; i < 88; ++i)
+    Write(p.root() / "ICONS" / ("I" + std::to_string(i) + ".ICN"), Icon(i));
+  Write(p.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=C:\\ICONS\nMAXCONS=200\n");
+  LoadConfig("C:\\BIN\\MOSAK.EXE");
+  KitStart(1);
+  MaxIcons = 200;
+  ScanIcons();
+  DrawGrid();
+  for (auto _ : state) {
+    // Right from the last cell of the view: the view moves down a row.
+    TopIndex = 0;
+    CursorIndex = 43;
+    ToggleCursor();
+    DispatchKey(KeyRight);
+    if (KeepCursorInView() == 0) state.SkipWithError("the arrow did not scroll");
+    FirstScreen();
+  }
+}
+BENCHMARK(BM_ScrollingArrow)->Unit(benchmark::kMillisecond);
+
+// Five directories holding 10,000 files in all; range(0) of them per
+// directory are icons, the rest other files.
+void BM_Rescan5Directories10000Files(benchmark::State& state) {
+  Palmtop p;
+  const int icons = static_cast<int>(state.range(0));
+  std::string iconPath;
+  for (int d = 0; d < 5; ++d) {
+    const fs::path dir = p.root() / ("DIR" + std::to_string(d));
+    for (int i = 0; i < 2000; ++i)
+      Write(dir / ("F" + std::to_string(i) + (i < icons ? ".ICN" : ".TXT")),
+            i < icons ? Icon(i) : "x");
+    iconPath += (d ? ";C:\\DIR" : "C:\\DIR") + std::to_string(d);
+  }
+  Write(p.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=" + iconPath + "\nMAXCONS=200\n");
+  LoadConfig("C:\\BIN\\MOSAK.EXE");
+  MaxIcons = 200;
+  for (auto _ : state) {
+    RescanIcons();
+    benchmark::DoNotOptimize(IconCount);
+  }
+  state.counters["listed"] = IconCount;
+}
+BENCHMARK(BM_Rescan5Directories10000Files)->Arg(9)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
