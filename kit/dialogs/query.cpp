@@ -1,0 +1,303 @@
+#include "kit/dialogs/query.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/bars/bars.h"
+#include "kit/graphics/graphics.h"
+#include "kit/graphics/memory.h"
+
+Dialog QueryDialog;
+std::array<DialogControl, 1 + QueryButtonLimit> QueryControls;
+const std::array<uint16_t, 10> FunctionKeyCodes = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00,
+                                                   0x4000, 0x4100, 0x4200, 0x4300, 0x4400};
+
+namespace {
+
+constexpr char LiteralAmpersand = 0x13;
+constexpr int16_t KeyBarLeft = 31;
+constexpr int16_t KeyBarRight = 639;
+constexpr int16_t KeyF9Slot = 8;
+constexpr int16_t KeyF10Slot = 9;
+constexpr int32_t LargestKeyNumber = 10;
+
+// The widest box whose window and shadow fit on the screen. Texts that
+// would make a box wider are cut to fit, so that nothing is drawn outside
+// the window whose background was saved.
+constexpr int32_t MaxBoxWidth = ScreenWidth - 1 - ShadowDx;
+
+bool BoxUp = false;
+
+int16_t Width(const char* text) {
+  return text == nullptr ? 0 : TextWidthFn(Font10x11, text);
+}
+
+// Everything one box takes from the heap, released however it ends.
+struct QueryBlocks {
+  char* body = nullptr;
+  char* buttons = nullptr;
+  char* title = nullptr;
+  std::array<char*, 10> labels{};
+  std::span<uint8_t> strip;
+  ~QueryBlocks() {
+    KitFree(body);
+    KitFree(buttons);
+    KitFree(title);
+    for (char* label : labels) KitFree(label);
+    KitFree(strip.data());
+  }
+};
+
+// "[Fn]" or "[Fn:label]" at `bracket`: the key number (0 when it is not one
+// from 1 to 10) and the label's text, which runs to the ']' or the end.
+struct KeyBinding {
+  int16_t key = 0;
+  std::string_view label;
+  bool labelled = false;
+};
+
+KeyBinding ReadBinding(const char* bracket) {
+  KeyBinding b;
+  const char* p = bracket + 2;  // past "[F"
+  int32_t n = 0;
+  bool digits = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    digits = true;
+    if (n <= LargestKeyNumber) n = n * 10 + (*p - '0');
+  }
+  if (digits && n >= 1 && n <= LargestKeyNumber) b.key = static_cast<int16_t>(n);
+  if (*p == ':') {
+    ++p;
+    const char* end = std::strchr(p, ']');
+    b.label = end != nullptr ? std::string_view(p, static_cast<std::size_t>(end - p))
+                             : std::string_view(p);
+    b.labelled = true;
+  }
+  return b;
+}
+
+char* MakeLabel(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  char* label = static_cast<char*>(KitAlloc(static_cast<uint16_t>(text.size() + 1)));
+  if (label != nullptr) PlainLabel({label, text.size() + 1}, text);
+  return label;
+}
+
+// Cuts the text at its end until it is at most `room` pixels wide.
+void FitText(char* text, int32_t room) {
+  if (text == nullptr) return;
+  std::size_t n = std::strlen(text);
+  while (n > 0 && Width(text) > room) text[--n] = '\0';
+}
+
+void TrimTrailingSpaces(char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
+DialogControl Control(int16_t x, int16_t y, int16_t width, int16_t height, uint32_t flags,
+                      const char* label, ControlProc proc, uint16_t stateSize) {
+  DialogControl c;
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  c.flags = flags;
+  c.label = label;
+  c.proc = proc;
+  c.stateSize = stateSize;
+  return c;
+}
+
+int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuffer,
+            const char* buttonText, va_list args) {
+  QueryBlocks blocks;
+  const int16_t fh = FontHeightFn(Font10x11);
+  const bool field = !editBuffer.empty();
+
+  if (format != nullptr) {
+    blocks.body = static_cast<char*>(KitAlloc(QueryBodyCapacity));
+    if (blocks.body != nullptr && std::vsnprintf(blocks.body, QueryBodyCapacity, format, args) < 0)
+      blocks.body[0] = '\0';
+  }
+  if (buttonText != nullptr) blocks.buttons = KitStrDup(buttonText);
+  if (givenTitle != nullptr) blocks.title = KitStrDup(givenTitle);
+  const char* title = blocks.title;
+  FitText(blocks.title, MaxBoxWidth - 8);
+
+  std::array<char*, QueryLineLimit> lines{};
+  std::array<char*, QueryButtonLimit> buttons{};
+  int16_t n = SplitAtBars(lines, blocks.body, QueryLineLimit);
+  const int16_t m = SplitAtBars(buttons, blocks.buttons, QueryButtonLimit);
+
+  char* initial = nullptr;
+  char* fieldLabel = nullptr;
+  if (field) {
+    if (n > 0) initial = lines[static_cast<std::size_t>(--n)];
+    if (n > 0) fieldLabel = lines[static_cast<std::size_t>(--n)];
+  }
+
+  const int32_t textRoom = MaxBoxWidth - 8 - 4;
+  for (int16_t k = 0; k < n; ++k) FitText(lines[static_cast<std::size_t>(k)], textRoom);
+  if (field) {
+    FitText(fieldLabel, textRoom / 2);
+    FitText(initial, textRoom - Width(fieldLabel) - 48);
+  }
+  int16_t textWidth = 0;
+  for (int16_t k = 0; k < n; ++k)
+    textWidth = std::max(textWidth, Width(lines[static_cast<std::size_t>(k)]));
+  if (field)
+    textWidth =
+        std::max<int16_t>(textWidth, static_cast<int16_t>(Width(initial) + Width(fieldLabel) + 48));
+
+  std::array<int16_t, 10> bound;
+  bound.fill(-1);
+  KeyLabels keyLabels{};
+  keyLabels[KeyF9Slot] = "Cancel";
+  keyLabels[KeyF10Slot] = "OK";
+  int16_t defaultButton = m > 0 ? 0 : -1;
+  bool wantBar = false;
+  int32_t buttonTotal = 0;
+  for (int16_t i = 0; i < m; ++i) {
+    char*& text = buttons[static_cast<std::size_t>(i)];
+    if (text[0] == '!') {
+      ++text;
+      defaultButton = i;
+    }
+    if (char* bracket = std::strstr(text, "[F")) {
+      wantBar = true;
+      const KeyBinding binding = ReadBinding(bracket);
+      *bracket = '\0';
+      if (binding.key != 0) {
+        const auto slot = static_cast<std::size_t>(binding.key - 1);
+        bound[slot] = i;
+        KitFree(blocks.labels[slot]);
+        blocks.labels[slot] = MakeLabel(binding.labelled ? binding.label : std::string_view(text));
+        keyLabels[slot] = blocks.labels[slot];
+      }
+    }
+    FitText(text, (MaxBoxWidth - 8) / m - 8);
+    buttonTotal += Width(text) + 8;
+  }
+
+  const int32_t height = (fh + 4) * n + (title != nullptr ? fh + 4 : 0) + (field ? fh + 6 : 0) +
+                         (m > 0 ? fh + 12 : 0) + 8;
+  const int32_t width = std::max<int32_t>({buttonTotal, Width(title), textWidth + 4}) + 8;
+
+  QueryDialog = Dialog{};
+  QueryControls = {};
+  QueryDialog.width = static_cast<int16_t>(width);
+  QueryDialog.height = static_cast<int16_t>(height);
+  QueryDialog.proc = StdDialogProc;
+  QueryDialog.initialFocus = field ? 0 : defaultButton;
+  QueryDialog.count = static_cast<int16_t>(m + (field ? 1 : 0));
+  QueryDialog.controls = std::span(QueryControls).subspan(field ? 0 : 1);
+
+  int32_t y = (fh + 4) * n + 4;
+  if (field) {
+    QueryControls[0] =
+        Control(4, static_cast<int16_t>(y), static_cast<int16_t>(width - 12),
+                static_cast<int16_t>(fh + 6), 0, fieldLabel, EditProc, sizeof(EditState));
+    y += fh + 6;
+  }
+  int32_t x = (width - buttonTotal) / 2;
+  for (int16_t i = 0; i < m; ++i) {
+    const char* text = buttons[static_cast<std::size_t>(i)];
+    const int32_t w = Width(text) + 4;
+    QueryControls[static_cast<std::size_t>(i + 1)] =
+        Control(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                static_cast<int16_t>(fh + 8), i == defaultButton ? CtlDefault : 0, text, ButtonProc,
+                sizeof(ButtonState));
+    x += w + 4;
+  }
+
+  if (wantBar) {
+    blocks.strip = GrGetImage(KeyBarLeft, KeyBarTop, KeyBarRight, KeyBarBottom);
+    DrawKeyLabels(keyLabels);
+  }
+
+  int16_t r = DlgCancel;
+  if (DialogInit(QueryDialog) != 0) {
+    if (field) {
+      if (initial != nullptr) TrimTrailingSpaces(initial);
+      DialogSetValue(QueryDialog, 0, SetValue,
+                     static_cast<const char*>(initial != nullptr ? initial : ""));
+    }
+    if (DialogOpen(QueryDialog, static_cast<int16_t>((ScreenWidth - width) / 2),
+                   static_cast<int16_t>((ScreenHeight - height) / 2), title) != 0) {
+      for (int16_t k = 0; k < n; ++k)
+        WindowText(QueryDialog.window, 4, static_cast<int16_t>((fh + 4) * k + 4),
+                   lines[static_cast<std::size_t>(k)]);
+      do {
+        uint16_t key = 0;
+        r = DialogStep(QueryDialog, &key);
+        for (std::size_t k = 0; k < bound.size(); ++k) {
+          if (bound[k] >= 0 && key == FunctionKeyCodes[k])
+            r = static_cast<int16_t>(bound[k] + (field ? 1 : 0));
+        }
+      } while (r < 0 && r != DlgOk && r != DlgCancel);
+    }
+    if (field) DialogGetValue(QueryDialog, 0, 0, editBuffer);
+  }
+  DialogClose(QueryDialog);
+  // The labels point into blocks released below.
+  for (DialogControl& c : QueryControls) c.label = nullptr;
+
+  if (!blocks.strip.empty()) GrPutImage(KeyBarLeft, KeyBarTop, RuleReplace, blocks.strip);
+  return static_cast<int16_t>(field && r > 0 ? r - 1 : r);
+}
+
+}  // namespace
+
+int16_t QueryBox(const char* title, const char* format, std::span<char> editBuffer,
+                 const char* buttons, ...) {
+  if (BoxUp) return DlgCancel;
+  BoxUp = true;
+  va_list args;
+  va_start(args, buttons);
+  const int16_t result = Run(title, format, editBuffer, buttons, args);
+  va_end(args);
+  BoxUp = false;
+  return result;
+}
+
+int AskYesNo(const char* question) {
+  const int16_t r = QueryBox(question, " ", {}, " &Yes [F3]| &No  [F6]");
+  return r == 0 || r == DlgOk ? 1 : 0;
+}
+
+int16_t SplitAtBars(std::span<char*> pieces, char* text, int16_t limit) {
+  if (text == nullptr || *text == '\0') return 0;
+  const auto most = static_cast<int16_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max<int16_t>(limit, 0)), pieces.size()));
+  int16_t stored = 0;
+  char* start = text;
+  for (char* p = text;; ++p) {
+    const bool end = *p == '\0';
+    if (*p == '|' || end) {
+      if (stored < most) pieces[static_cast<std::size_t>(stored++)] = start;
+      if (end) break;
+      *p = '\0';
+      start = p + 1;
+    }
+  }
+  return stored;
+}
+
+char* PlainLabel(std::span<char> destination, std::string_view source) {
+  if (destination.empty()) return nullptr;
+  std::size_t n = 0;
+  std::size_t lastNonSpace = 0;  // length up to the last character that is not a space
+  for (char c : source) {
+    if (c == '&') continue;
+    if (n + 1 >= destination.size()) break;
+    if (c == LiteralAmpersand) c = '&';
+    destination[n++] = c;
+    if (c != ' ') lastNonSpace = n;
+  }
+  if (lastNonSpace > 0) n = lastNonSpace;
+  destination[n] = '\0';
+  return destination.data();
+}
