@@ -66,6 +66,15 @@ TEST_F(Mosak, TheGridWithFiveFortyFourAndFiftyIcons) {
   }
 }
 
+TEST_F(Mosak, ALimitAboveTheListsSlotsIsTakenAsTheirNumber) {
+  Icons(300);
+  drive_.Config(Settings("C:\\ICONS", 1000));
+  const e2e::RunResult run = drive_.Run("END");
+  ASSERT_EQ(run.status, Timeout) << run.err;
+  EXPECT_TRUE(SameRows(drive_.Shot("end.pbm"),
+                       Bars().Top(Status(0, 256, 256), " 12/23/26  3:07 pm"), 0, 9));
+}
+
 TEST_F(Mosak, ScrollsDownAndUpByRows) {
   Icons(50);
   drive_.Config(Settings("C:\\ICONS"));
