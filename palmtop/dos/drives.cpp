@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "palmtop/dos.h"
 
@@ -29,24 +31,73 @@ struct Candidate {
   std::string hostName;
 };
 
-// The host names of a directory that may be visible (valid 8.3 names whose
-// capitals pass `wanted`), sorted by capitals and then by host bytes, so the
-// first visible one of each run of equal capitals is the one DOS sees.
-std::vector<Candidate> Candidates(const std::string& hostDirectory,
-                                  const std::function<bool(std::string_view)>& wanted) {
+// Every valid 8.3 host name of a directory, sorted by capitals and then by
+// host bytes, so the first visible one of each run of equal capitals is the
+// one DOS sees. A listing is kept while the directory stays as it was: a
+// browse or an Open in a directory of a thousand icons would read it whole
+// again for every name otherwise.
+struct Listing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+  std::vector<Candidate> names;
+};
+
+// A directory changed within this many seconds is read afresh each time: its
+// time stamps are too coarse to tell two changes in one tick apart.
+constexpr time_t SettleSeconds = 2;
+constexpr std::size_t KeptListings = 64;
+
+bool Same(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
   std::vector<Candidate> result;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDirectory.c_str()), closedir);
   if (!dir) return result;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (!IsValidName(name)) continue;
-    std::string capitals = Capitals(name);
-    if (!wanted(capitals)) continue;
-    result.push_back({std::move(capitals), std::string(name)});
+    result.push_back({Capitals(name), std::string(name)});
   }
   std::sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
     return a.capitals != b.capitals ? a.capitals < b.capitals : a.hostName < b.hostName;
   });
+  return result;
+}
+
+const std::vector<Candidate>& AllNames(const std::string& hostDirectory) {
+  static std::unordered_map<std::string, Listing> kept;
+  static std::vector<Candidate> unkept;
+  struct stat info {};
+  if (stat(hostDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    kept.erase(hostDirectory);
+    unkept.clear();
+    return unkept;
+  }
+  auto it = kept.find(hostDirectory);
+  if (it != kept.end() && it->second.device == info.st_dev && it->second.inode == info.st_ino &&
+      Same(it->second.modified, info.st_mtim) && Same(it->second.changed, info.st_ctim))
+    return it->second.names;
+  if (time(nullptr) - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < SettleSeconds) {
+    if (it != kept.end()) kept.erase(it);
+    unkept = ReadNames(hostDirectory);
+    return unkept;
+  }
+  if (kept.size() >= KeptListings) kept.clear();
+  Listing& listing = kept[hostDirectory];
+  listing = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ReadNames(hostDirectory)};
+  return listing.names;
+}
+
+// The names of `hostDirectory` whose capitals pass `wanted`, in DOS order.
+std::vector<Candidate> Candidates(const std::string& hostDirectory,
+                                  const std::function<bool(std::string_view)>& wanted) {
+  std::vector<Candidate> result;
+  for (const Candidate& c : AllNames(hostDirectory))
+    if (wanted(c.capitals)) result.push_back(c);
   return result;
 }
 
