@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "palmtop/dos.h"
@@ -44,13 +45,24 @@ struct Listing {
   std::vector<Candidate> names;
 };
 
-// A directory changed within this many seconds is read afresh each time: its
-// time stamps are too coarse to tell two changes in one tick apart.
-constexpr time_t SettleSeconds = 2;
+// A directory changed within this time is read afresh each time: its time
+// stamps are too coarse to tell two changes in one tick apart.
+constexpr int64_t SettleNanoseconds = 1'000'000'000;
 constexpr std::size_t KeptListings = 64;
 
 bool Same(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool Settled(const struct stat& info) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now) - std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)) >=
+         SettleNanoseconds;
 }
 
 std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
@@ -81,7 +93,7 @@ const std::vector<Candidate>& AllNames(const std::string& hostDirectory) {
   if (it != kept.end() && it->second.device == info.st_dev && it->second.inode == info.st_ino &&
       Same(it->second.modified, info.st_mtim) && Same(it->second.changed, info.st_ctim))
     return it->second.names;
-  if (time(nullptr) - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) < SettleSeconds) {
+  if (!Settled(info)) {
     if (it != kept.end()) kept.erase(it);
     unkept = ReadNames(hostDirectory);
     return unkept;
@@ -92,22 +104,26 @@ const std::vector<Candidate>& AllNames(const std::string& hostDirectory) {
   return listing.names;
 }
 
-// The names of `hostDirectory` whose capitals pass `wanted`, in DOS order.
-std::vector<Candidate> Candidates(const std::string& hostDirectory,
-                                  const std::function<bool(std::string_view)>& wanted) {
-  std::vector<Candidate> result;
-  for (const Candidate& c : AllNames(hostDirectory))
-    if (wanted(c.capitals)) result.push_back(c);
-  return result;
+// The names of `hostDirectory` whose capitals lie in [from, to), in DOS order.
+// The listing stays valid until the next call for another directory.
+std::span<const Candidate> NamesBetween(const std::string& hostDirectory, std::string_view from,
+                                        std::optional<std::string_view> to = std::nullopt) {
+  const std::vector<Candidate>& all = AllNames(hostDirectory);
+  auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
+  auto first = std::lower_bound(all.begin(), all.end(), from, below);
+  auto last = to ? std::lower_bound(first, all.end(), *to, below) : all.end();
+  return {first, last};
 }
 
 // Walks the candidates in order and calls `take` with each visible entry, one
 // per DOS name, until it answers false.
-void ForEachVisible(const std::string& hostDirectory, const std::vector<Candidate>& candidates,
+void ForEachVisible(const std::string& hostDirectory, std::span<const Candidate> candidates,
+                    const std::function<bool(std::string_view)>& wanted,
                     const std::function<bool(Entry&&)>& take) {
   const std::string* shown = nullptr;  // capitals of the last visible entry
   for (const Candidate& candidate : candidates) {
     if (shown != nullptr && *shown == candidate.capitals) continue;
+    if (!wanted(candidate.capitals)) continue;
     std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName));
     if (!entry) continue;
     shown = &candidate.capitals;
@@ -120,12 +136,15 @@ void ForEachVisible(const std::string& hostDirectory, const std::vector<Candidat
 std::optional<Entry> Lookup(const std::string& hostDirectory, std::string_view name) {
   const std::string capitals = Capitals(name);
   std::optional<Entry> found;
-  ForEachVisible(hostDirectory,
-                 Candidates(hostDirectory, [&](std::string_view c) { return c == capitals; }),
-                 [&](Entry&& entry) {
-                   found = std::move(entry);
-                   return false;
-                 });
+  // Names equal in capitals sort together: the run of `capitals` and nothing else.
+  const std::string next = capitals + '\0';
+  ForEachVisible(
+      hostDirectory, NamesBetween(hostDirectory, capitals, next),
+      [](std::string_view) { return true; },
+      [&](Entry&& entry) {
+        found = std::move(entry);
+        return false;
+      });
   return found;
 }
 
@@ -158,11 +177,12 @@ std::optional<Entry> Inspect(const std::string& hostPath) {
 
 std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   std::vector<Entry> entries;
-  ForEachVisible(hostDirectory, Candidates(hostDirectory, [](std::string_view) { return true; }),
-                 [&](Entry&& entry) {
-                   entries.push_back(std::move(entry));
-                   return true;
-                 });
+  ForEachVisible(
+      hostDirectory, NamesBetween(hostDirectory, ""), [](std::string_view) { return true; },
+      [&](Entry&& entry) {
+        entries.push_back(std::move(entry));
+        return true;
+      });
   return entries;
 }
 
@@ -261,16 +281,16 @@ std::optional<Entry> NextMatch(const Search& search, std::string_view after) {
   std::optional<Entry> found;
   // A name's visibility depends on its whole run of case variants, so the
   // candidates are filtered by name first and by attributes only once visible.
-  ForEachVisible(search.hostDirectory,
-                 Candidates(search.hostDirectory,
-                            [&](std::string_view capitals) {
-                              return capitals > after && MatchesWildcard(search.wildcard, capitals);
-                            }),
-                 [&](Entry&& entry) {
-                   if (!SearchFinds(search, entry)) return true;
-                   found = std::move(entry);
-                   return false;
-                 });
+  const std::string beyond = std::string(after) + '\0';  // the least name above `after`
+  ForEachVisible(
+      search.hostDirectory,
+      NamesBetween(search.hostDirectory, after.empty() ? std::string_view() : beyond),
+      [&](std::string_view capitals) { return MatchesWildcard(search.wildcard, capitals); },
+      [&](Entry&& entry) {
+        if (!SearchFinds(search, entry)) return true;
+        found = std::move(entry);
+        return false;
+      });
   return found;
 }
 
