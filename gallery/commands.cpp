@@ -1,7 +1,53 @@
 #include "gallery/commands.h"
 
-// Placeholders until the dialogs and menus exist: nothing happens.
-void GalleryDelete() {}
+#include "gallery/gallery.h"
+#include "kit/dialogs/query.h"
+#include "kit/keys/keys.h"
+#include "platform/dos.h"
+
+namespace {
+
+// clang-format off
+const MenuItem FileItems[] = {
+    {" &New ",        ItemReturn, uint16_t{KeyF2}},
+    {" &Edit ",       ItemReturn, uint16_t{KeyF3}},
+    {" &Delete ... ", ItemReturn, uint16_t{KeyF4}},
+    {" &Rescan ",     ItemReturn, uint16_t{KeyF5}},
+    {" &Locate ",     ItemReturn, uint16_t{KeyF6}},
+    {" E&xit ",       ItemReturn, uint16_t{KeyF10}},
+};
+const MenuItem UtilitiesItems[] = {
+    {" &Looksee ",    ItemReturn, uint16_t{KeyF7}},
+    {" &Icon Saver ", ItemReturn, uint16_t{KeyF8}},
+};
+const MenuItem HelpItems[] = {
+    {" &Help ",       ItemReturn, uint16_t{KeyF1}},
+    {" &About ",      ItemReturn, uint16_t{KeyShiftF1}},
+};
+const MenuItem BarItems[] = {
+    {"&File",         ItemSubmenu, &GalleryFileMenu},
+    {"&Utilities",    ItemSubmenu, &GalleryUtilitiesMenu},
+    {"&Quit",         ItemReturn,  uint16_t{KeyF10}},
+    {"&Help",         ItemSubmenu, &GalleryHelpMenu},
+};
+// clang-format on
+
+}  // namespace
+
+Menu GalleryFileMenu = {nullptr, MenuSideSwitch, 0, 0, 6, 6, FileItems};
+Menu GalleryUtilitiesMenu = {nullptr, MenuSideSwitch, 0, 0, 2, 2, UtilitiesItems};
+Menu GalleryHelpMenu = {nullptr, MenuSideSwitch, 0, 0, 2, 2, HelpItems};
+Menu GalleryMenuBar = {nullptr, MenuHorizontal | MenuStretch, 0, 0, 4, 4, BarItems};
+
+void GalleryDelete() {
+  if (CursorIndex < 0 || CursorIndex >= IconCount) return;
+  if (AskYesNo("Delete Icon ?") == 0) return;
+  platform::dos::Delete(IconList[static_cast<std::size_t>(CursorIndex)]);
+  RescanIcons();
+  DrawGrid();
+}
+
 int GalleryMenu() {
-  return -1;
+  const int16_t result = MenuRun(GalleryMenuBar, GalleryMenuX, GalleryMenuY);
+  return result == MenuLeft ? -1 : static_cast<uint16_t>(result);
 }

@@ -1,9 +1,26 @@
 #pragma once
-// The gallery's modal screens; each waits for one key, which it consumes.
+// The gallery's modal screens, each a window over the grid that waits for
+// one key, which it consumes, and then closes, restoring what lay beneath.
 
-// F1.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "kit/bars/bars.h"
+
+// Under the about and location screens.
+extern const KeyLabels PressAnyKeyLabels;
+extern const std::array<const char*, 10> GalleryHelpLines;
+
+// F1: the ten help lines, left-aligned, the widest centred on the screen.
 void ShowGalleryHelp();
-// Shift+F1 and the menu's About.
+// Shift+F1 and the menu's About: the about picture.
 void ShowGalleryAbout();
-// F6: the full path of the icon under the cursor.
+// F6: the full path of the icon under the cursor in Font16x12. A path too
+// wide for the screen is shortened in the middle, "C:\ICONS\VER...\Calc.icn",
+// keeping as much of both ends as fits, so that the window stays on the
+// screen.
 void ShowLocation();
+
+// The path as the location window shows it.
+std::string LocationText(std::string_view path);

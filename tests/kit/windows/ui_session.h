@@ -27,6 +27,50 @@ namespace kittest {
 
 using palmtop::Framebuffer;
 
+// Runs `program` on a thread of its own and gives it `keys` one at a time,
+// each when it waits for a key with the BIOS buffer empty, taking a
+// snapshot of the screen just before. A program still waiting after the last
+// key ends the test program (status 125).
+inline std::vector<Framebuffer> DriveProgram(palmtop::Session& session,
+                                             const std::function<void()>& program,
+                                             std::initializer_list<uint16_t> keys) {
+  {
+    palmtop::SessionLock lock(session);
+    session.launcher = getpid();
+  }
+  std::vector<Framebuffer> shots;
+  std::atomic<bool> done = false;
+  std::thread thread([&] {
+    program();
+    done = true;
+  });
+  for (uint16_t key : keys) {
+    for (int tries = 0;; ++tries) {
+      {
+        palmtop::SessionLock lock(session);
+        if (session.driver.waiting == palmtop::WaitKind::Read && session.keyboard.count == 0) {
+          shots.push_back(session.screen.pixels);
+          palmtop::PostKey(session, key, 0);
+          break;
+        }
+      }
+      if (tries > 20000) {
+        ADD_FAILURE() << "the program never waited for key " << shots.size();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  for (int tries = 0; !done && tries < 20000; ++tries)
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  {
+    palmtop::SessionLock lock(session);
+    session.launcher = 0x3FFFFFFF;
+  }
+  thread.join();
+  return shots;
+}
+
 class UiSession : public KitSession {
  protected:
   void SetUp() override {
@@ -53,48 +97,9 @@ class UiSession : public KitSession {
   }
   int Pending() { return session().keyboard.count; }
 
-  // Runs `program` on a thread of its own and gives it `keys` one at a time,
-  // each when it waits for a key with the BIOS buffer empty, taking a
-  // snapshot of the screen just before. A program still waiting after the
-  // last key ends the test program.
   std::vector<Framebuffer> Drive(const std::function<void()>& program,
                                  std::initializer_list<uint16_t> keys) {
-    {
-      palmtop::SessionLock lock(session());
-      session().launcher = getpid();
-    }
-    std::vector<Framebuffer> shots;
-    std::atomic<bool> done = false;
-    std::thread thread([&] {
-      program();
-      done = true;
-    });
-    for (uint16_t key : keys) {
-      for (int tries = 0;; ++tries) {
-        {
-          palmtop::SessionLock lock(session());
-          if (session().driver.waiting == palmtop::WaitKind::Read &&
-              session().keyboard.count == 0) {
-            shots.push_back(screen().pixels);
-            palmtop::PostKey(session(), key, 0);
-            break;
-          }
-        }
-        if (tries > 20000) {
-          ADD_FAILURE() << "the program never waited for key " << shots.size();
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-    }
-    for (int tries = 0; !done && tries < 20000; ++tries)
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    {
-      palmtop::SessionLock lock(session());
-      session().launcher = 0x3FFFFFFF;
-    }
-    thread.join();
-    return shots;
+    return DriveProgram(session(), program, keys);
   }
 
   std::size_t HeapGrowth() const { return platform::HeapInUse() - heapBefore_; }
