@@ -47,13 +47,31 @@ bool LocationFits(int16_t width) {
 }  // namespace
 
 std::string LocationText(std::string_view path) {
-  if (LocationFits(TextWidthFn(Font16x12, path))) return std::string(path);
+  auto fits = [](std::string_view text) { return LocationFits(TextWidthFn(Font16x12, text)); };
+  if (fits(path)) return std::string(path);
+  // Whole names first: the drive and the first directory (or the drive
+  // alone), "\...", then as many whole trailing directories as fit, and the
+  // file name always.
+  const std::size_t root = path.find('\\');
+  const std::size_t second = root == std::string_view::npos ? root : path.find('\\', root + 1);
+  for (std::size_t headEnd : {second, root}) {
+    if (headEnd == std::string_view::npos) continue;
+    for (std::size_t cut = path.find('\\', headEnd + 1); cut != std::string_view::npos;
+         cut = path.find('\\', cut + 1)) {
+      std::string shown(path.substr(0, headEnd));
+      shown += "\\";
+      shown += Ellipsis;
+      shown += path.substr(cut);
+      if (fits(shown)) return shown;
+    }
+  }
+  // A name too long even so: the characters of both ends.
   for (std::size_t kept = path.size(); kept-- > 0;) {
     const std::size_t head = kept / 2;
     std::string shown(path.substr(0, head));
     shown += Ellipsis;
     shown += path.substr(path.size() - (kept - head));
-    if (LocationFits(TextWidthFn(Font16x12, shown))) return shown;
+    if (fits(shown)) return shown;
   }
   return std::string(Ellipsis);
 }

@@ -17,9 +17,11 @@ void ShowGalleryHelp();
 // Shift+F1 and the menu's About: the about picture.
 void ShowGalleryAbout();
 // F6: the full path of the icon under the cursor in Font16x12. A path too
-// wide for the screen is shortened in the middle, "C:\ICONS\VER...\Calc.icn",
-// keeping as much of both ends as fits, so that the window stays on the
-// screen.
+// wide for the screen (more than 38 characters) is shortened in the middle
+// so that the window stays on the screen: the drive and first directory,
+// "\...", and as many whole trailing directories as fit before the file
+// name, as in C:\ICONS\...\DDDDDDDD\Longname.icn; a path whose names are
+// too long even so keeps the characters of both ends around "...".
 void ShowLocation();
 
 // The path as the location window shows it.

@@ -123,14 +123,22 @@ TEST_F(Screens, APathTooWideForTheScreenIsShortenedInTheMiddle) {
   const std::string fits = "C:\\ICONS\\" + std::string(16, 'D') + "\\Abcdefgh.icn";
   ASSERT_EQ(fits.size(), 38u);
   EXPECT_EQ(LocationText(fits), fits);
-  const std::string wide = "C:\\ICONS\\" + std::string(17, 'D') + "\\Abcdefgh.icn";
-  const std::string shown = LocationText(wide);
-  EXPECT_EQ(shown.size(), 38u);
-  EXPECT_EQ(shown.substr(0, 17), wide.substr(0, 17));
-  EXPECT_EQ(shown.substr(17, 3), "...");
-  EXPECT_EQ(shown.substr(20), wide.substr(wide.size() - 18));
-  const std::string longest(255, 'x');
-  EXPECT_EQ(LocationText(longest).size(), 38u);
+  struct Row {
+    std::string path, shown;
+  };
+  const Row rows[] = {
+      {"C:\\ICONS\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\Longname.icn",
+       "C:\\ICONS\\...\\DDDDDDDD\\Longname.icn"},
+      {"C:\\ICONS\\AAAAAAAA\\BBBBBBBB\\CCCC\\Longname.icn", "C:\\ICONS\\...\\CCCC\\Longname.icn"},
+      {"C:\\" + std::string(40, 'A') + "\\Calc.icn", "C:\\...\\Calc.icn"},
+      {"C:\\ICONS\\" + std::string(40, 'B') + ".icn",
+       "C:\\ICONS\\" + std::string(8, 'B') + "..." + std::string(14, 'B') + ".icn"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LocationText(row.path), row.shown);
+    EXPECT_LE(LocationText(row.path).size(), 38u);
+  }
+  EXPECT_EQ(LocationText(std::string(255, 'x')).size(), 38u);
   EXPECT_EQ(LocationText(""), "");
 }
 
@@ -139,9 +147,13 @@ TEST_F(Screens, ALongPathsWindowStaysOnTheScreen) {
   Gallery(dirs, "LONGNAME.ICN");
   ASSERT_GT(std::string(IconList[0]).size(), 38u);
   const Framebuffer shot = Shown(ShowLocation, true);
-  EXPECT_TRUE(At(shot, 1, 100)) << "the band starts at x = 1";
-  EXPECT_TRUE(At(shot, 639, 100));
-  EXPECT_TRUE(TextAt(shot, 16, 94, Font16x12, LocationText(IconList[0])));
+  const std::string shown = LocationText(IconList[0]);
+  EXPECT_EQ(shown, "C:\\ICONS\\...\\DDDDDDDD\\Longname.icn");
+  // 34 characters, 544 pixels: the window from x = 48 - 15 to 544 + 48 + 15.
+  EXPECT_TRUE(At(shot, 33, 100));
+  EXPECT_FALSE(At(shot, 32, 100));
+  EXPECT_TRUE(At(shot, 607, 100));
+  EXPECT_TRUE(TextAt(shot, 48, 94, Font16x12, shown));
 }
 
 }  // namespace
