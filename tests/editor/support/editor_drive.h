@@ -1,0 +1,74 @@
+#pragma once
+// Shared by the editor's end-to-end tests: drives C: and D: in a temporary
+// folder with the editor as D:\BIN\ICN200LX.EXE (the gallery's default
+// editor), runs under the headless launcher, and checks of what the screen
+// shows: texts in the service's fonts, the enlarged picture, icons in the
+// gallery's grid.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "icons/palmtop_icon.h"
+#include "support/e2e.h"
+
+namespace editortest {
+
+namespace fs = std::filesystem;
+
+class Drives {
+ public:
+  // `demo`: C: is a copy of the build's demo drive when it is there (else a
+  // small drive like it); otherwise C: holds only C:\BIN\MOSAK.EXE, a
+  // MOSAK.CFG with IconPath=C:\ICONS and an empty C:\ICONS.
+  explicit Drives(bool demo = false);
+  fs::path c() const { return tmp_ / "C"; }
+  fs::path d() const { return tmp_ / "D"; }
+  bool usesDemo() const { return demo_; }
+
+  // The editor alone, as the gallery starts it: argument 0 is its DOS path.
+  e2e::RunResult RunEditor(const std::string& keys, const std::vector<std::string>& args = {});
+  // The gallery, C:\BIN\MOSAK.EXE.
+  e2e::RunResult RunGallery(const std::string& keys);
+
+  // The key-script token that writes the screen to `name`, and the picture.
+  std::string Shot(const std::string& name) const;
+  e2e::Picture Picture(const std::string& name) const;
+
+  // Every file under the two drives with its bytes, for "nothing changed".
+  std::vector<std::pair<std::string, std::string>> Files() const;
+
+ private:
+  e2e::RunResult Launch(const std::string& keys, const std::vector<std::string>& program);
+  e2e::TempDir tmp_;
+  bool demo_ = false;
+};
+
+icons::PalmtopImage RandomPicture(unsigned seed);
+std::string Bytes(const icons::PalmtopImage& picture);
+// The icon file's picture; false when it is not a valid icon.
+bool ReadIcon(const fs::path& path, icons::PalmtopImage& picture);
+
+// True when `text` in `font`, its first cell's top left at (x, y), shows
+// exactly: glyph pixels ink, the rest of each cell background (swapped when
+// `inverted`).
+testing::AssertionResult TextShows(const e2e::Picture& shot, int x, int y, uint16_t font,
+                                   std::string_view text, bool inverted = false);
+// The same anywhere on the screen.
+testing::AssertionResult TextShowsAnywhere(const e2e::Picture& shot, uint16_t font,
+                                           std::string_view text, bool inverted = false);
+
+// "" when the editor's screen shows `picture` enlarged (each pixel's block),
+// the cursor's cell at (cursorX, cursorY), and the picture at actual size;
+// else the first difference.
+std::string EditorShows(const e2e::Picture& shot, const icons::PalmtopImage& picture, int cursorX,
+                        int cursorY);
+// "" when cell `cell` of the gallery's grid shows `picture`.
+std::string GalleryCellShows(const e2e::Picture& shot, int cell,
+                             const icons::PalmtopImage& picture);
+
+}  // namespace editortest
