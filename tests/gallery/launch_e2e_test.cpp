@@ -161,6 +161,28 @@ TEST_F(Launch, TheBrowserOfTheDemoDriveGetsBrowsePath) {
   EXPECT_EQ(e2e::ReadPicture(before), e2e::ReadPicture(after));
 }
 
+TEST_F(Launch, F7OnTheDemoDriveStartsTheBrowserThereAndTheGalleryComesBack) {
+  const fs::path demo = e2e::BuildDir() / "demo";
+  if (!fs::exists(demo / "C" / "BIN" / "LOOKSEE.EXE")) GTEST_SKIP() << "no browser built";
+  e2e::TempDir copy;
+  e2e::CopyTree(demo, copy.path());
+  const auto shot = [&](const char* name) { return "shot:" + (copy.path() / name).string() + " "; };
+  const std::string trace = (copy.path() / "trace.log").string();
+  // LOOKSEE opens with its about box (Esc closes it) and ends on F10.
+  const e2e::RunResult run = e2e::RunPalmtop(
+      {"--headless", "--clock", mosaktest::Clock, "--drive", "C=" + (copy.path() / "C").string(),
+       "--drive", "D=" + (copy.path() / "D").string(), "--trace", trace, "--keys",
+       shot("before.pbm") + "F7 " + shot("browser.pbm") + "ESC F10 " + shot("after.pbm"),
+       mosaktest::Program});
+  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  EXPECT_NE(
+      e2e::ReadFile(trace).find("MOSAK.EXE DOS exec \"C:\\BIN\\LOOKSEE.EXE\" \"C:\\WINICONS\""),
+      std::string::npos);
+  const e2e::Picture before = e2e::ReadPicture(copy.path() / "before.pbm");
+  EXPECT_NE(e2e::ReadPicture(copy.path() / "browser.pbm"), before) << "the browser drew";
+  EXPECT_EQ(e2e::ReadPicture(copy.path() / "after.pbm"), before);
+}
+
 TEST_F(Launch, BrowsePathIsSplitAtBlanksAndAbsentMeansNoArgument) {
   Settings("IconBrowse=C:\\BIN\\TED.EXE\nBrowsePath=C:\\A  B\tC\n");
   e2e::RunResult run = drive_.Run("F7 \"q\"");

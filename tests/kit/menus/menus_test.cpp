@@ -117,6 +117,46 @@ TEST_F(Menus, TheBarAndItsFirstPullDownHaveTheirWorkedGeometry) {
   Bar.window = nullptr;
 }
 
+TEST_F(Menus, TheWorkedBarAndFilePullDownHoldPixelForPixel) {
+  // Drawn by hand from the worked numbers: the bar (0, 10)-(633, 28) with
+  // items 64, 114, 64 and 64 wide from client x = 1, text 10 in; File at
+  // (0, 28)-(165, 131) with six items 17 high, text 20 in.
+  Noise();
+  Window* bar = WindowOpen(WinStylePlain, 0, 10, 633, 28, nullptr);
+  const int16_t lefts[] = {1, 65, 179, 243}, widths[] = {64, 114, 64, 64};
+  for (int i = 0; i < 4; ++i) {
+    GrSetRule(RuleReplace);
+    GrSetColor(i == 0 ? 1 : 0);
+    GrBox(lefts[i], 11, static_cast<int16_t>(lefts[i] + widths[i] - 1), 27, BoxSolid);
+    GrSetRule(RuleInvert);
+    GrSetColor(1);
+    DrawHotkeyText(static_cast<int16_t>(lefts[i] + 10), 13, RuleInvert, Font10x11,
+                   BarItems[i].text);
+  }
+  Window* file = WindowOpen(WinStylePlain, 0, 28, 165, 131, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const auto y = static_cast<int16_t>(29 + 17 * i);
+    GrSetRule(RuleReplace);
+    GrSetColor(i == 0 ? 1 : 0);
+    GrBox(1, y, 164, static_cast<int16_t>(y + 16), BoxSolid);
+    GrSetRule(RuleInvert);
+    GrSetColor(1);
+    DrawHotkeyText(21, static_cast<int16_t>(y + 2), RuleInvert, Font10x11, FileItems[i].text);
+  }
+  const auto want = Snapshot();
+  WindowClose(file);
+  const auto wantBar = Snapshot();
+  WindowClose(bar);
+  const auto before = Snapshot();
+
+  const auto shots = Drive([] { MenuRun(Bar, 0, 10); }, {BiosEnter, BiosEsc, BiosEsc});
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(SameScreen(shots[0], wantBar));
+  EXPECT_TRUE(SameScreen(shots[1], want));
+  EXPECT_TRUE(SameScreen(shots[2], wantBar));
+  EXPECT_TRUE(SameScreen(Snapshot(), before));
+}
+
 TEST_F(Menus, ATextItemIsDrawnInvertedWithItsHotkeyUnderlined) {
   Clear();
   MenuOpenWindow(File, 0, 28);
