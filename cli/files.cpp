@@ -50,8 +50,8 @@ std::optional<std::size_t> ReadPrefix(const fs::path& path, std::span<uint8_t> b
     const ssize_t n = ::read(fd.get(), buffer.data() + got, buffer.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
-    if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (n == 0 || got < buffer.size()) break;  // a short read of a file is its end
   }
   return got;
 }
@@ -90,7 +90,9 @@ std::optional<WriteResult> WriteNew(const fs::path& target, std::span<const uint
 
 }  // namespace
 
-WriteResult WriteReplacing(const fs::path& target, std::span<const uint8_t> bytes) {
+WriteResult WriteReplacing(const fs::path& target, std::span<const uint8_t> bytes, bool absent) {
+  if (absent)
+    if (const std::optional<WriteResult> result = WriteNew(target, bytes)) return *result;
   mode_t mode = 0666;  // narrowed by the umask, as any new file
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -153,7 +155,7 @@ std::string Capitals(std::string_view text) {
   return out;
 }
 
-fs::path OutputNames::For(const fs::path& input, std::string_view extension) {
+fs::path OutputNames::For(const fs::path& input, std::string_view extension, bool* absent) {
   fs::path directory = directory_.empty() ? input.parent_path() : directory_;
   const std::string name = input.stem().string() + std::string(extension);
   const std::string key = directory.string();
@@ -169,6 +171,7 @@ fs::path OutputNames::For(const fs::path& input, std::string_view extension) {
     }
   }
   const auto [known, added] = names.try_emplace(Capitals(name), name);
+  if (absent != nullptr) *absent = added;
   return directory / known->second;
 }
 

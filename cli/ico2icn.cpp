@@ -57,7 +57,7 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 Outcome ConvertOne(const fs::path& input, const fs::path& output,
-                   const icons::ConversionOptions& options) {
+                   const icons::ConversionOptions& options, bool absent) {
   std::array<uint8_t, icons::WindowsReadLimit> buffer;
   const std::optional<std::size_t> got = ReadPrefix(input, buffer);
   if (!got) return {icons::MessageIcoNotFound};
@@ -66,7 +66,7 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output,
       icons::ConvertWindowsIcon(std::span(buffer).first(*got), options, image);
   if (!check.ok()) return {check.message};
   const icons::PalmtopImage file = icons::WritePalmtopIcon(image);
-  switch (WriteReplacing(output, file)) {
+  switch (WriteReplacing(output, file, absent)) {
     case WriteResult::Written:
       return {};
     case WriteResult::CannotCreate:
@@ -136,8 +136,13 @@ int Ico2IcnMain(int argc, char** argv) {
 
   OutputNames names(outputDir);
   std::vector<fs::path> outputs;
+  std::vector<char> absent(inputs.size(), 0);
   outputs.reserve(inputs.size());
-  for (const fs::path& input : inputs) outputs.push_back(names.For(input, ".ICN"));
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    bool fresh = false;
+    outputs.push_back(names.For(inputs[k], ".ICN", &fresh));
+    absent[k] = fresh ? 1 : 0;
+  }
 
   // The files are independent and small, so the time goes into system calls:
   // several workers overlap them. Reports keep the order of the arguments.
@@ -145,7 +150,7 @@ int Ico2IcnMain(int argc, char** argv) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t k = next++; k < inputs.size(); k = next++)
-      outcomes[k] = ConvertOne(inputs[k], outputs[k], options);
+      outcomes[k] = ConvertOne(inputs[k], outputs[k], options, absent[k] != 0);
   };
   const std::size_t workers =
       std::min<std::size_t>({WorkerLimit, std::max(1u, std::thread::hardware_concurrency()),

@@ -21,9 +21,9 @@ struct Outcome {
 };
 
 // Converts one file under `options` and writes `output` through a temporary
-// file. A refused input writes nothing.
+// file. A refused input writes nothing. `absent`: as for WriteReplacing.
 Outcome ConvertOne(const std::filesystem::path& input, const std::filesystem::path& output,
-                   const icons::ConversionOptions& options);
+                   const icons::ConversionOptions& options, bool absent = false);
 
 // The program: exit status 0 when every file was converted, 1 when any was
 // refused or could not be written, 2 for a usage error.

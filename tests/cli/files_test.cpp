@@ -46,6 +46,19 @@ TEST_F(FilesTest, WritesNewAndReplacesOldWithoutLeavingTemporaries) {
   EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"A.ICN"});
 }
 
+TEST_F(FilesTest, AFileThatTurnedUpAfterTheListingIsStillReplacedOrKept) {
+  // The caller believed the names absent; files of those names appeared since.
+  e2e::WriteFile(dir_ / "NEW.ICN", "someone else's");
+  EXPECT_EQ(cli::WriteReplacing(dir_ / "NEW.ICN", Bytes("ours"), true), cli::WriteResult::Written);
+  EXPECT_EQ(e2e::ReadFile(dir_ / "NEW.ICN"), "ours");
+  e2e::WriteFile(dir_ / "RO.ICN", "locked");
+  ::chmod((dir_ / "RO.ICN").c_str(), 0444);
+  EXPECT_EQ(cli::WriteReplacing(dir_ / "RO.ICN", Bytes("ours"), true),
+            cli::WriteResult::CannotCreate);
+  EXPECT_EQ(e2e::ReadFile(dir_ / "RO.ICN"), "locked");
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"NEW.ICN", "RO.ICN"}));
+}
+
 TEST_F(FilesTest, LeavesReadOnlyFilesAndDirectoriesAlone) {
   const fs::path locked = dir_ / "LOCKED.ICN";
   e2e::WriteFile(locked, "old");
