@@ -1,7 +1,10 @@
 // End-to-end tests of the launcher with a small key-echo program: options,
 // exit statuses, the key script's delivery rule, screenshots, and two
 // programs sharing one session.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +15,7 @@
 namespace {
 
 using e2e::RunPalmtop;
+using ::testing::AnyOf;
 using Args = std::vector<std::string>;
 
 // Runs keyecho headless with the given key script and extra arguments.
