@@ -222,6 +222,13 @@ class Soak:
             shutil.copytree(os.path.join(self.demo, letter), os.path.join(self.drives, letter),
                             symlinks=False)
 
+    def is_directory(self, dos_path):
+        if dos_path is None:
+            return True
+        drive, _, rest = dos_path.partition(":")
+        parts = [p for p in rest.split("\\") if p]
+        return os.path.isdir(os.path.join(self.drives, drive.upper(), *parts))
+
     def clock(self):
         day = self.rng.choice(["1995-01-02", "1999-12-31", "2000-02-29", "2024-07-15"])
         hms = self.rng.choice(["00:00:00", "12:00:00", "15:07:09", "23:59:59"])
@@ -328,8 +335,8 @@ class Soak:
                 argument = self.rng.choice([None, "C:\\WINICONS", "C:\\ICONS", "C:\\ICONS\\TOOLS",
                                             "C:\\NOWHERE", "D:\\"])
                 pairs = self.rng.sample(LOOKSEE_PAIRS, 1)
-                if argument == "C:\\NOWHERE":
-                    pairs = []  # the start-up's notice about it is up
+                if not self.is_directory(argument):
+                    pairs = []  # the start-up's notice about the argument is up
             status, no_icons, taken = self.run_once(program, argument, pending, pairs)
             # Every run spends at least one key, so the storm always ends.
             taken = max(taken, 1)
@@ -337,12 +344,15 @@ class Soak:
             pending = pending[taken:]
             if no_icons:
                 # MOSAK deleted every icon: start over on a fresh copy.
+                self.events["fresh copies after \"No icons found\""] = \
+                    self.events.get("fresh copies after \"No icons found\"", 0) + 1
                 self.fresh_drives()
                 pending = []
         print("soak: passed, seed %d: %d runs, %d keys, statuses %s, %.0f s" %
               (self.args.seed, self.runs, self.keys_used,
                ", ".join("%d: %d" % kv for kv in sorted(self.statuses.items())), time.time() - started))
-        print("soak: " + ", ".join("%s %d" % (name, self.events.get(name, 0)) for name in EVENTS))
+        print("soak: " + ", ".join("%s %d" % (name, self.events.get(name, 0))
+                                   for name in list(EVENTS) + sorted(self.events.keys() - EVENTS.keys())))
         shutil.rmtree(self.work, ignore_errors=True)
         return 0
 
