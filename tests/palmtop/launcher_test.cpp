@@ -90,8 +90,9 @@ TEST(Launcher, ExitStatuses) {
   EXPECT_EQ(Echo("\"q\"", {}, {"--status", "7"}).status, 7);
   EXPECT_EQ(Echo("\"q\"", {}, {"--status", "-1"}).status, 255);  // the palmtop's -1
   EXPECT_EQ(Echo("F1 F2").status, 124);                          // script out while waiting
-  EXPECT_EQ(Echo("\"c\"").status, 128 + 11);                     // a crash
-  EXPECT_EQ(Echo("\"s\"", {"--timeout", "1"}).status, 126);      // neither exits nor waits
+  // A crash: a segmentation fault, which AddressSanitizer turns into an abort.
+  EXPECT_THAT(Echo("\"c\"").status, AnyOf(128 + SIGSEGV, 128 + SIGABRT));
+  EXPECT_EQ(Echo("\"s\"", {"--timeout", "1"}).status, 126);  // neither exits nor waits
 }
 
 TEST(Launcher, StandardReadPassesOverPalmtopKeys) {
