@@ -48,8 +48,7 @@ int32_t ReadStart(std::string_view path, std::span<uint8_t> buffer) {
 
 icons::ConversionOptions CurrentConversionOptions() {
   icons::ConversionOptions options;
-  for (std::size_t k = 0; k < ColourCount; ++k)
-    options.colours[k].selected = ColourTable[k].selected;
+  options.colours = ColourTable;
   options.blackBackground = BlackBackground;
   options.reverseVideo = ReverseVideo;
   return options;

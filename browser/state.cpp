@@ -7,25 +7,6 @@ namespace looksee {
 
 namespace {
 
-constexpr std::array<ColourEntry, ColourCount> InitialColours{{
-    {1, "Black"},
-    {0, "Dark red"},
-    {0, "Dark green"},
-    {0, "Brown"},
-    {0, "Dark blue"},
-    {0, "Dark purple"},
-    {0, "Grey blue"},
-    {0, "Light grey"},
-    {0, "Dark grey"},
-    {0, "Red"},
-    {0, "Bright green"},
-    {0, "Yellow"},
-    {0, "Bright blue"},
-    {0, "Light purple"},
-    {0, "Light blue"},
-    {0, "White"},
-}};
-
 constexpr std::string_view InitialMainKeys =
     " Help   File    Dir   Browse                        Convert Colours  Quit ";
 constexpr std::string_view InitialBrowseKeys =
@@ -44,7 +25,7 @@ KeyBarText MakeKeys(std::string_view text) {
 int16_t PalmtopMode = 1;
 int16_t ReverseVideo = 0;
 int16_t BlackBackground = 0;
-std::array<ColourEntry, ColourCount> ColourTable = InitialColours;
+icons::ColourTable ColourTable = icons::InitialColourTable();
 PathBuffer CurrentDir{};
 PathBuffer CurrentIcon{};
 PathBuffer BrowseFile{};
@@ -83,7 +64,7 @@ void ResetBrowserState() {
   PalmtopMode = 1;
   ReverseVideo = 0;
   BlackBackground = 0;
-  ColourTable = InitialColours;
+  ColourTable = icons::InitialColourTable();
   ClearPath(CurrentDir);
   ClearPath(CurrentIcon);
   ClearPath(BrowseFile);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "icons/colour_rule.h"
 #include "platform/dos.h"
 
 namespace looksee {
@@ -35,19 +36,16 @@ inline bool PathEmpty(const PathBuffer& path) {
 // The directory without its trailing backslashes or slashes: C:\ gives C:.
 std::string_view WithoutTrailingSeparator(std::string_view directory);
 
-struct ColourEntry {
-  int16_t selected = 0;  // non-zero: this colour turns black
-  const char* name = "";
-};
-constexpr std::size_t ColourCount = 16;
+using icons::ColourEntry;
+constexpr std::size_t ColourCount = icons::ColourCount;
 
 extern int16_t PalmtopMode;  // 1: palmtop icons (.ICN) are viewed; 0: Windows icons (.ICO)
 extern int16_t ReverseVideo;
 extern int16_t BlackBackground;
-extern std::array<ColourEntry, ColourCount> ColourTable;  // by Windows pixel value
-extern PathBuffer CurrentDir;                             // without a trailing backslash
-extern PathBuffer CurrentIcon;                            // path of the icon shown last
-extern PathBuffer BrowseFile;  // next file of the browse; empty: no browse under way
+extern icons::ColourTable ColourTable;  // by Windows pixel value
+extern PathBuffer CurrentDir;           // without a trailing backslash
+extern PathBuffer CurrentIcon;          // path of the icon shown last
+extern PathBuffer BrowseFile;           // next file of the browse; empty: no browse under way
 extern platform::dos::FindRecord BrowseFind;
 
 // Key-bar texts. MainKeys and BrowseKeys hold the Convert label at
