@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -126,42 +127,38 @@ int SaveUnder(const std::string& name) {
   return 1;
 }
 
+// The keys that change the picture, the cursor or a mode; the loop goes on
+// after each. Quitting is handled before the table.
 struct Command {
   uint16_t key;
-  int (*action)();
+  void (*action)();
 };
-
-int Do(void (*step)()) {
-  step();
-  return EditorGoesOn;
-}
 
 // clang-format off
 const Command Commands[] = {
-    {KeyUp,        [] { return Do([] { Arrow(0, -1); }); }},
-    {KeyDown,      [] { return Do([] { Arrow(0, 1); }); }},
-    {KeyLeft,      [] { return Do([] { Arrow(-1, 0); }); }},
-    {KeyRight,     [] { return Do([] { Arrow(1, 0); }); }},
-    {KeyHome,      [] { return Do([] { CursorToColumn(Editor.edit, 0); }); }},
-    {KeyEnd,       [] { return Do([] { CursorToColumn(Editor.edit, icons::PalmtopWidth - 1); }); }},
-    {KeyPageUp,    [] { return Do([] { CursorToRow(Editor.edit, 0); }); }},
-    {KeyPageDown,  [] { return Do([] { CursorToRow(Editor.edit, icons::PalmtopHeight - 1); }); }},
-    {KeySpace,     [] { return Do([] { Apply(PictureOp::TogglePixel); }); }},
-    {KeyF1,        [] { return Do(EditorHelp); }},
-    {KeyF2,        [] { EditorSave(); return EditorGoesOn; }},
-    {KeyF3,        [] { EditorSaveAs(); return EditorGoesOn; }},
-    {KeyF4,        [] { return Do([] { Apply(PictureOp::Clear); }); }},
-    {KeyF5,        [] { return Do([] { Apply(PictureOp::Invert); }); }},
-    {KeyF6,        [] { return Do([] { Apply(PictureOp::FlipLeftRight); }); }},
-    {KeyShiftF6,   [] { return Do([] { Apply(PictureOp::FlipTopBottom); }); }},
-    {KeyAltLeft,   [] { return Do([] { Apply(PictureOp::ShiftLeft); }); }},
-    {KeyAltRight,  [] { return Do([] { Apply(PictureOp::ShiftRight); }); }},
-    {KeyAltUp,     [] { return Do([] { Apply(PictureOp::ShiftUp); }); }},
-    {KeyAltDown,   [] { return Do([] { Apply(PictureOp::ShiftDown); }); }},
-    {KeyF7,        [] { return Do([] { Editor.edit.shiftMode = !Editor.edit.shiftMode; }); }},
-    {KeyF8,        [] { return Do(Undo); }},
-    {KeyF9,        [] { return Do([] { Editor.edit.fastMoves = !Editor.edit.fastMoves; }); }},
-    {KeyF10,       EditorQuit},
+    {KeyUp,        [] { Arrow(0, -1); }},
+    {KeyDown,      [] { Arrow(0, 1); }},
+    {KeyLeft,      [] { Arrow(-1, 0); }},
+    {KeyRight,     [] { Arrow(1, 0); }},
+    {KeyHome,      [] { CursorToColumn(Editor.edit, 0); }},
+    {KeyEnd,       [] { CursorToColumn(Editor.edit, icons::PalmtopWidth - 1); }},
+    {KeyPageUp,    [] { CursorToRow(Editor.edit, 0); }},
+    {KeyPageDown,  [] { CursorToRow(Editor.edit, icons::PalmtopHeight - 1); }},
+    {KeySpace,     [] { Apply(PictureOp::TogglePixel); }},
+    {KeyF1,        EditorHelp},
+    {KeyF2,        [] { EditorSave(); }},
+    {KeyF3,        [] { EditorSaveAs(); }},
+    {KeyF4,        [] { Apply(PictureOp::Clear); }},
+    {KeyF5,        [] { Apply(PictureOp::Invert); }},
+    {KeyF6,        [] { Apply(PictureOp::FlipLeftRight); }},
+    {KeyShiftF6,   [] { Apply(PictureOp::FlipTopBottom); }},
+    {KeyAltLeft,   [] { Apply(PictureOp::ShiftLeft); }},
+    {KeyAltRight,  [] { Apply(PictureOp::ShiftRight); }},
+    {KeyAltUp,     [] { Apply(PictureOp::ShiftUp); }},
+    {KeyAltDown,   [] { Apply(PictureOp::ShiftDown); }},
+    {KeyF7,        [] { Editor.edit.shiftMode = !Editor.edit.shiftMode; }},
+    {KeyF8,        Undo},
+    {KeyF9,        [] { Editor.edit.fastMoves = !Editor.edit.fastMoves; }},
 };
 // clang-format on
 
@@ -176,8 +173,12 @@ int EditorDispatch(uint16_t key) {
     }
     return EditorQuit();
   }
+  if (key == KeyF10) return EditorQuit();
   for (const Command& command : Commands)
-    if (command.key == key) return command.action();
+    if (command.key == key) {
+      command.action();
+      break;
+    }
   return EditorGoesOn;
 }
 
