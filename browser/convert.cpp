@@ -9,6 +9,7 @@
 #include "browser/screen/windows.h"
 #include "browser/show.h"
 #include "browser/state.h"
+#include "icons/check.h"
 #include "platform/dos.h"
 
 namespace looksee {
@@ -103,10 +104,10 @@ void ConvertIcon() {
 
   switch (WriteIconFile(PathText(name), icons::WritePalmtopIcon(image))) {
     case WriteResult::NotCreated:
-      NoticeBox("ERROR", PathText(name), "Could not create file");
+      NoticeBox("ERROR", PathText(name), icons::MessageCannotCreate);
       break;
     case WriteResult::NotWritten:
-      NoticeBox("ERROR", PathText(name), "Could not write file");
+      NoticeBox("ERROR", PathText(name), icons::MessageCannotWrite);
       break;
     case WriteResult::Written:
       NoticeBox("", "New Palmtop icon file created:", PathText(name));

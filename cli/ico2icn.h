@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string_view>
 
+#include "icons/check.h"
 #include "icons/colour_rule.h"
 
 namespace cli {
 
-// The texts of a failed write, worded as the browser's Convert words them.
-constexpr std::string_view MessageCannotCreate = "Could not create file";
-constexpr std::string_view MessageCannotWrite = "Could not write file";
+using icons::MessageCannotCreate;
+using icons::MessageCannotWrite;
 
 // What became of one file: `message` empty on success, else the icon layer's
 // refusal of the input, or one of the two above about the output.

@@ -8,9 +8,8 @@
 #include "icons/check.h"
 #include "icons/palmtop_icon.h"
 
-// The texts of a failed write, worded as the browser's Convert words them.
-constexpr std::string_view MessageCannotCreate = "Could not create file";
-constexpr std::string_view MessageCannotWrite = "Could not write file";
+using icons::MessageCannotCreate;
+using icons::MessageCannotWrite;
 
 // Reads and checks a palmtop icon; on acceptance fills `picture`. Refusals
 // carry the icon layer's messages ("File does not exist" when it cannot be

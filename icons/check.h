@@ -30,5 +30,9 @@ constexpr std::string_view MessageIcnNotFound = "File does not exist";
 constexpr std::string_view MessageIcoNotFound = "No such file or directory";
 constexpr std::string_view MessageInvalidSize = "Invalid icon file size";
 constexpr std::string_view MessageInvalidFile = "Invalid icon file";
+// A palmtop icon file that cannot be made, or whose 200 bytes cannot all be
+// written.
+constexpr std::string_view MessageCannotCreate = "Could not create file";
+constexpr std::string_view MessageCannotWrite = "Could not write file";
 
 }  // namespace icons
