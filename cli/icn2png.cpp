@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/args.h"
 #include "cli/files.h"
 #include "cli/ico2icn.h"
 
@@ -117,21 +118,9 @@ int Icn2PngMain(int argc, char** argv) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    // "--name VALUE" or "--name=VALUE"; `missing` when the value is absent.
     bool missing = false;
     auto value = [&](std::string_view name, std::string_view& out) {
-      if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-          arg[name.size()] == '=') {
-        out = arg.substr(name.size() + 1);
-        return true;
-      }
-      if (arg != name) return false;
-      if (i + 1 >= argc) {
-        missing = true;
-        return false;
-      }
-      out = argv[++i];
-      return true;
+      return OptionValue(argc, argv, i, name, out, missing);
     };
     std::string_view text;
     if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {

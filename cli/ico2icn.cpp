@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/args.h"
 #include "cli/colours.h"
 #include "cli/files.h"
 #include "icons/windows_icon.h"
@@ -84,19 +85,9 @@ int Ico2IcnMain(int argc, char** argv) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    bool missing = false;
     auto value = [&](std::string_view name, std::string_view& out) {
-      if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-          arg[name.size()] == '=') {
-        out = arg.substr(name.size() + 1);
-        return true;
-      }
-      if (arg != name) return false;
-      if (i + 1 >= argc) {
-        out = {};
-        return false;
-      }
-      out = argv[++i];
-      return true;
+      return OptionValue(argc, argv, i, name, out, missing);
     };
     std::string_view text;
     if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -117,7 +108,7 @@ int Ico2IcnMain(int argc, char** argv) {
     } else if (value("-o", text) || value("--output", text)) {
       if (text.empty()) return UsageError("-o needs a directory");
       outputDir = text;
-    } else if (arg == "--colours" || arg == "--colors" || arg == "-o" || arg == "--output") {
+    } else if (missing) {
       return UsageError(std::string(arg) + " needs a value");
     } else {
       return UsageError("unknown option " + std::string(arg));
