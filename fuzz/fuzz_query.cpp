@@ -131,11 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int16_t m = b != nullptr ? SplitAtBars(pieces, copy.data(), QueryButtonLimit) : 0;
   if (r < DlgCancel || r >= m) std::abort();
   if (withField && std::memchr(field.data(), '\0', field.size()) == nullptr) std::abort();
-  // The box saves the function-key bar from x = 31 on; a bound label longer
-  // than its field may spill left of that, which nothing puts back (see the
-  // report on the kit). Everything else must be as it was.
+  // The whole screen is as it was, the bar's edge left of x = 31 too.
   for (int y = 0; y < 200; ++y)
-    for (int x = y >= 190 ? 31 : 0; x < 640; ++x)
+    for (int x = 0; x < 640; ++x)
       if (palmtop::PixelAt(session.screen.pixels, x, y) != palmtop::PixelAt(before, x, y)) {
         std::fprintf(stderr, "pixel (%d, %d) not put back\n", x, y);
         std::abort();

@@ -136,8 +136,9 @@ void DrawKeyLabels(const KeyLabels& labels) {
     GrSetRule(RuleInvert);
     GrSelectFont(Font8x8);
     if (labels[i] != nullptr) {
-      const int w = 8 * static_cast<int>(std::strlen(labels[i]));
-      GrWriteText(static_cast<int16_t>(x + (KeyFieldWidth - 1 - w) / 2), KeyBarTop + 1, labels[i]);
+      const std::string_view label = std::string_view(labels[i]).substr(0, KeyLabelLimit);
+      const int w = 8 * static_cast<int>(label.size());
+      GrWriteText(static_cast<int16_t>(x + (KeyFieldWidth - 1 - w) / 2), KeyBarTop + 1, label);
     }
   }
   GrEnd();

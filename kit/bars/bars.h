@@ -11,8 +11,10 @@
 #include <string_view>
 
 // Ten labels, F1 to F10; nullptr leaves the field empty. Seven characters
-// fit a field.
+// fit a field; a longer label is cut there, so that it never inverts its
+// neighbours or the bar's edge (which a message box does not save).
 using KeyLabels = std::array<const char*, 10>;
+constexpr std::size_t KeyLabelLimit = 7;
 
 constexpr std::array<int16_t, 10> KeyFieldLeft = {31, 91, 151, 211, 275, 335, 395, 455, 519, 579};
 constexpr int16_t KeyFieldWidth = 58;

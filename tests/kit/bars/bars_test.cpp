@@ -204,3 +204,21 @@ TEST_F(Bars, KeyLabelsAreCentredInTheirBlackFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label longer than its field is cut to seven characters: nothing outside
+// the field changes, the gaps and the bar's edge included.
+TEST_F(Bars, ALongLabelIsCutToItsField) {
+  GrFillBox(0, 0, 639, 199, 0);
+  KeyLabels seven{}, long_{};
+  seven[0] = "Cancel ";
+  long_[0] = "Cancel \t\t\t\t\t\t\t\t\t";
+  DrawKeyLabels(seven);
+  const palmtop::Framebuffer want = session().screen.pixels;
+  GrFillBox(0, 0, 639, 199, 0);
+  DrawKeyLabels(long_);
+  EXPECT_EQ(session().screen.pixels, want);
+}
+
+}  // namespace
