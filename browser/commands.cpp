@@ -23,6 +23,17 @@ constexpr std::size_t TitleDirLength = 50;
 
 // What fits on a notice line between x 180 and the window's inner frame.
 constexpr std::size_t NoticeLineLength = 36;
+// A longer line (a deep path) keeps its start and its end, where the file's
+// name stands, around "...".
+constexpr std::size_t NoticeLineHead = 12;
+constexpr std::string_view NoticeEllipsis = "...";
+
+std::string NoticeLine(std::string_view text) {
+  if (text.size() <= NoticeLineLength) return std::string(text);
+  const std::size_t tail = NoticeLineLength - NoticeLineHead - NoticeEllipsis.size();
+  return std::string(text.substr(0, NoticeLineHead)) + std::string(NoticeEllipsis) +
+         std::string(text.substr(text.size() - tail));
+}
 
 constexpr std::string_view BarTitleText = "&File  &Browse  &Quit  &Help ";
 constexpr DropItemTable MenuItems = {{
@@ -83,8 +94,8 @@ void NoticeBox(std::string_view title, std::string_view line1, std::string_view 
   // No window, no notice: drawing without a saved background could not be undone.
   if (ScrWindowOpen(AppSlot, 1, 100, 50, 550, 150, title) != 0) return;
   ScrSelectFont(Font10x11);
-  ScrWriteText(180, 80, line1.substr(0, NoticeLineLength));
-  ScrWriteText(180, 100, line2.substr(0, NoticeLineLength));
+  ScrWriteText(180, 80, NoticeLine(line1));
+  ScrWriteText(180, 100, NoticeLine(line2));
   ScrWriteText(180, 120, "Press any key to continue.");
   ScrGetKey();
   ScrWindowClose(AppSlot);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "browser/commands.h"
 #include "browser/screen/draw.h"
@@ -80,6 +81,16 @@ TEST_F(CommandsTest, KeyBarAndConvertItemFollowTheMode) {
   ShowKeyBar(KeyText(MainKeys));
   EXPECT_EQ(KeyText(BrowseKeys).substr(ConvertLabelAt, ConvertLabelLength), "       ");
   EXPECT_EQ(MenuGrey(FileMenu, ConvertItem), 1);
+}
+
+TEST_F(CommandsTest, ANoticeKeepsTheStartAndTheEndOfALongPath) {
+  const std::string path = "C:\\PALMTOP\\ICONS\\COLLECTN\\WINDOWS\\APPLE.ICO";  // 43
+  std::vector<browsertest::WaitSnapshot> waits =
+      s.Run("SPACE", [&] { NoticeBox("ERROR", path, "Invalid icon file"); });
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_TRUE(TextShows(Ink(waits[0].pixels), 180, 80, Font10x11,
+                        "C:\\PALMTOP\\I...CTN\\WINDOWS\\APPLE.ICO"));
+  EXPECT_TRUE(TextShows(Ink(waits[0].pixels), 180, 100, Font10x11, "Invalid icon file"));
 }
 
 TEST_F(CommandsTest, TitleLineCutsTheDirectoryAtFifty) {

@@ -130,7 +130,9 @@ TEST(LookseeStart, DefaultDirectory) {
     if (c.notice.empty()) {
       ExpectTitleLine(next, c.shown);  // the first key after the about box is the loop's
     } else {
-      std::string first = c.arguments[0].substr(0, 36);
+      // A notice line keeps 12 characters, "..." and the last 21.
+      const std::string& a = c.arguments[0];
+      std::string first = a.size() <= 36 ? a : a.substr(0, 12) + "..." + a.substr(a.size() - 21);
       ExpectNotice(next, first, c.notice);
       ExpectTitleLine(drive.Shot("main.pbm"), c.shown);
     }
