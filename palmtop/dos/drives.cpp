@@ -163,6 +163,8 @@ std::optional<Entry> Inspect(const std::string& hostPath) {
   entry.hostPath = hostPath;
   if (S_ISDIR(info.st_mode)) {
     entry.attributes = AttrDirectory;
+    // Mode bits, not access(2): root may write anywhere, DOS may not.
+    if ((info.st_mode & S_IWUSR) == 0) entry.attributes |= AttrReadOnly;
   } else if (S_ISREG(info.st_mode)) {
     entry.attributes = AttrArchive;
     if ((info.st_mode & S_IWUSR) == 0) entry.attributes |= AttrReadOnly;

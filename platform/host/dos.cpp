@@ -64,6 +64,12 @@ bool IsReadOnly(const pd::Location& location) {
   return (location.attributes & AttrReadOnly) != 0;
 }
 
+// New names go only into a directory that is not read-only.
+bool TakesNewNames(const pd::Location& location) {
+  const std::optional<pd::Entry> directory = pd::Inspect(location.hostDirectory);
+  return directory && (directory->attributes & AttrReadOnly) == 0;
+}
+
 Handle Adopt(int fd) {
   if (fd >= 0) OpenHandles().push_back(fd);
   return fd < 0 ? InvalidHandle : fd;
@@ -86,7 +92,7 @@ Handle CreateFile(std::string_view path, bool mustBeNew) {
     if (!mustBeNew && !IsDirectory(location) && !IsReadOnly(location)) {
       fd = OpenHost(location.hostPath, O_WRONLY | O_TRUNC);
     }
-  } else if (location.status == pd::PathStatus::Missing) {
+  } else if (location.status == pd::PathStatus::Missing && TakesNewNames(location)) {
     fd = OpenHost(location.hostPath, O_WRONLY | O_CREAT | O_EXCL);
   }
   return Adopt(fd);
@@ -294,7 +300,8 @@ int Delete(std::string_view path) {
   const pd::Location location = Locate(path);
   int result = ErrorOf(location.status);
   if (result == ErrorNone) {
-    if (IsDirectory(location) || IsReadOnly(location) || unlink(location.hostPath.c_str()) != 0) {
+    if (IsDirectory(location) || IsReadOnly(location) || !TakesNewNames(location) ||
+        unlink(location.hostPath.c_str()) != 0) {
       result = ErrorAccessDenied;
     }
   }
@@ -307,12 +314,15 @@ int Replace(std::string_view from, std::string_view to) {
   const pd::Location target = Locate(to);
   int result = ErrorOf(source.status);
   if (result == ErrorNone) {
-    if (IsDirectory(source)) {
+    if (IsDirectory(source) || !TakesNewNames(source)) {
       result = ErrorAccessDenied;
     } else if (target.status == pd::PathStatus::Exists) {
-      if (IsDirectory(target) || IsReadOnly(target)) result = ErrorAccessDenied;
+      if (IsDirectory(target) || IsReadOnly(target) || !TakesNewNames(target))
+        result = ErrorAccessDenied;
     } else if (target.status != pd::PathStatus::Missing) {
       result = ErrorPathNotFound;
+    } else if (!TakesNewNames(target)) {
+      result = ErrorAccessDenied;
     }
   }
   if (result == ErrorNone && rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) {

@@ -160,11 +160,9 @@ TEST_F(ConvertIconTest, TargetsThatCannotBeCreatedChangeNothing) {
   fs::permissions(drive_.root() / "RO",
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  std::vector<std::string> targets = {"C:\\ICONS\\LOCKED.ICN", "C:\\NOWHERE\\NEW.ICN",
-                                      "C:\\ICONS\\SUBDIR", "C:\\ICONS\\TOOLONGNAME.ICN"};
-  // The host lets root create files in a directory without its write bit,
-  // and the drives show no read-only directories.
-  if (::geteuid() != 0) targets.push_back("C:\\RO\\NEW.ICN");
+  const std::vector<std::string> targets = {"C:\\ICONS\\LOCKED.ICN", "C:\\NOWHERE\\NEW.ICN",
+                                            "C:\\ICONS\\SUBDIR", "C:\\ICONS\\TOOLONGNAME.ICN",
+                                            "C:\\RO\\NEW.ICN"};
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     const auto before = Files();

@@ -290,6 +290,30 @@ TEST_F(PlatformDos, ReplaceMovesOverWritableFilesOnly) {
   EXPECT_TRUE(fs::is_directory(c_ / "ICONS"));
 }
 
+// A directory without its host write bit is read-only for DOS, also for a
+// test run as root, whom the host would let write there.
+TEST_F(PlatformDos, ReadOnlyDirectoryTakesNoNewNames) {
+  fs::create_directories(c_ / "RO");
+  WriteFile(c_ / "RO" / "OLD.ICN", "old");
+  WriteFile(c_ / "NEW.TMP", "new");
+  ASSERT_EQ(chmod((c_ / "RO").c_str(), 0555), 0);
+  uint16_t attributes = 0;
+  EXPECT_EQ(GetAttributes("C:\\RO", attributes), ErrorNone);
+  EXPECT_EQ(attributes, AttrDirectory | AttrReadOnly);
+  EXPECT_EQ(Create("C:\\RO\\NEW.ICN"), InvalidHandle);
+  EXPECT_EQ(CreateNew("C:\\RO\\NEW.ICN"), InvalidHandle);
+  EXPECT_EQ(Delete("C:\\RO\\OLD.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(Replace("C:\\NEW.TMP", "C:\\RO\\OLD.ICN"), ErrorAccessDenied);
+  // An existing writable file in it can still be rewritten, as on the host.
+  Handle h = Create("C:\\RO\\OLD.ICN");
+  EXPECT_NE(h, InvalidHandle);
+  Close(h);
+  ASSERT_EQ(chmod((c_ / "RO").c_str(), 0755), 0);
+  EXPECT_FALSE(fs::exists(c_ / "RO" / "NEW.ICN"));
+  EXPECT_TRUE(fs::exists(c_ / "RO" / "OLD.ICN"));
+  EXPECT_EQ(ReadFile(c_ / "NEW.TMP"), "new");
+}
+
 class PlatformExec : public PlatformDos {
  protected:
   void SetUp() override {
