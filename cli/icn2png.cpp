@@ -114,20 +114,12 @@ int Icn2PngMain(int argc, char** argv) {
   int columns = SheetColumnsDefault;
   fs::path outputDir;
   fs::path sheet;
-  std::vector<fs::path> inputs;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    bool missing = false;
-    auto value = [&](std::string_view name, std::string_view& out) {
-      return OptionValue(argc, argv, i, name, out, missing);
-    };
-    std::string_view text;
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      inputs.emplace_back(arg);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--help" || arg == "-h") {
+  CommandLine line(argc, argv);
+  std::string_view text;
+  auto value = [&](std::string_view name, std::string_view& out) { return line.Value(name, out); };
+  while (line.Next()) {
+    const std::string_view arg = line.arg();
+    if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, stdout);
       std::fputs(Help, stdout);
       return 0;
@@ -143,12 +135,13 @@ int Icn2PngMain(int argc, char** argv) {
     } else if (value("--sheet", text)) {
       if (text.empty()) return UsageError("--sheet needs a file name");
       sheet = text;
-    } else if (missing) {
+    } else if (line.missing()) {
       return UsageError(std::string(arg) + " needs a value");
     } else {
       return UsageError("unknown option " + std::string(arg));
     }
   }
+  const std::vector<fs::path>& inputs = line.inputs();
 
   if (!sheet.empty()) {
     if (inputs.size() != 1) return UsageError("--sheet takes one directory");

@@ -81,20 +81,12 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output,
 int Ico2IcnMain(int argc, char** argv) {
   icons::ConversionOptions options;
   fs::path outputDir;
-  std::vector<fs::path> inputs;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    bool missing = false;
-    auto value = [&](std::string_view name, std::string_view& out) {
-      return OptionValue(argc, argv, i, name, out, missing);
-    };
-    std::string_view text;
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      inputs.emplace_back(arg);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--help" || arg == "-h") {
+  CommandLine line(argc, argv);
+  std::string_view text;
+  auto value = [&](std::string_view name, std::string_view& out) { return line.Value(name, out); };
+  while (line.Next()) {
+    const std::string_view arg = line.arg();
+    if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, stdout);
       std::fputs(Help, stdout);
       return 0;
@@ -108,12 +100,13 @@ int Ico2IcnMain(int argc, char** argv) {
     } else if (value("-o", text) || value("--output", text)) {
       if (text.empty()) return UsageError("-o needs a directory");
       outputDir = text;
-    } else if (missing) {
+    } else if (line.missing()) {
       return UsageError(std::string(arg) + " needs a value");
     } else {
       return UsageError("unknown option " + std::string(arg));
     }
   }
+  const std::vector<fs::path>& inputs = line.inputs();
   if (inputs.empty()) return UsageError("no icon files given");
 
   if (!outputDir.empty()) {
