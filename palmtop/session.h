@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "palmtop/screen.h"
 
@@ -130,6 +131,14 @@ int64_t SessionLocalTime(const Session& session);  // seconds, local, as if UTC
 
 // Takes the lock, also from a program that died holding it.
 void LockSession(Session& session);
+// With the lock held: sleeps until the session changes or `nanoseconds` pass.
+void WaitForChange(Session& session, int64_t nanoseconds);
+
+// The session's trace file opened for appending, or -1 when there is none.
+int OpenTraceFile(const Session& session);
+// Appends one line (its newline added) with one write, so that lines of
+// several programs never mix.
+void WriteTraceLine(int fd, std::string_view line);
 
 class SessionLock {
  public:

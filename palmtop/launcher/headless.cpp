@@ -20,13 +20,6 @@ void Shoot(const Session& session, const std::string& name) {
     std::fprintf(stderr, "palmtop: %s\n", error.c_str());
 }
 
-void WaitForChange(Session& session) {
-  int64_t at = MonotonicNanoseconds() + PollNanoseconds;
-  timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-  if (pthread_cond_timedwait(&session.changed, &session.lock, &deadline) == EOWNERDEAD)
-    pthread_mutex_consistent(&session.lock);
-}
-
 }  // namespace
 
 void EndProgramGroup(const Program& program) {
@@ -50,7 +43,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
         if (!options.screenshot.empty()) Shoot(session, options.screenshot);
         return StatusTimeout;
       }
-      WaitForChange(session);
+      WaitForChange(session, PollNanoseconds);
       continue;
     }
     // A program waits: hand it the next token, never more than one key.

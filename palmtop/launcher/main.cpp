@@ -160,14 +160,9 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
 
-  if (!options.trace.empty()) {
-    std::string line = "palmtop " + palmtop::dos::StartLine(argument0, args) + "\n";
-    int fd = open(s.traceFile.data(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0) {
-      ssize_t ignored = write(fd, line.data(), line.size());
-      (void)ignored;
-      close(fd);
-    }
+  if (const int trace = palmtop::OpenTraceFile(s); trace >= 0) {
+    palmtop::WriteTraceLine(trace, "palmtop " + palmtop::dos::StartLine(argument0, args));
+    close(trace);
   }
 
   palmtop::Program program;

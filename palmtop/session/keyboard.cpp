@@ -17,17 +17,6 @@ namespace {
 constexpr int64_t CheckWaitNanoseconds = 10'000'000;
 constexpr int64_t LauncherProbeNanoseconds = 1'000'000'000;
 
-timespec Deadline(int64_t fromNowNanoseconds) {
-  int64_t at = MonotonicNanoseconds() + fromNowNanoseconds;
-  return timespec{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-}
-
-void Wait(Session& session, int64_t nanoseconds) {
-  timespec deadline = Deadline(nanoseconds);
-  if (pthread_cond_timedwait(&session.changed, &session.lock, &deadline) == EOWNERDEAD)
-    pthread_mutex_consistent(&session.lock);
-}
-
 // A program whose launcher is gone has no one left to give it keys.
 void EndIfOrphaned(Session& session) {
   if (session.launcher > 0 && kill(session.launcher, 0) != 0 && errno == ESRCH) _exit(125);
@@ -54,7 +43,7 @@ void AwaitToken(Session& session, WaitKind kind) {
   d.lastWait = MonotonicNanoseconds();
   pthread_cond_broadcast(&session.changed);
   while (d.answer != mine) {
-    Wait(session, LauncherProbeNanoseconds);
+    WaitForChange(session, LauncherProbeNanoseconds);
     if (d.answer != mine) EndIfOrphaned(session);
   }
   d.waiting = WaitKind::None;
@@ -78,7 +67,7 @@ uint16_t KeyRead(Session& session, bool extended) {
       AwaitToken(session, WaitKind::Read);
     } else {
       session.driver.waiting = WaitKind::Read;
-      Wait(session, LauncherProbeNanoseconds);
+      WaitForChange(session, LauncherProbeNanoseconds);
       session.driver.waiting = WaitKind::None;
       EndIfOrphaned(session);
     }
@@ -94,7 +83,7 @@ bool KeyCheck(Session& session, bool extended, uint16_t& code) {
       if (kb.portHeld) return false;
       AwaitToken(session, WaitKind::Check);
     } else {
-      Wait(session, CheckWaitNanoseconds);
+      WaitForChange(session, CheckWaitNanoseconds);
     }
     DropPassedOver(kb, extended);
   }
@@ -113,7 +102,7 @@ uint8_t KeyPortRead(Session& session) {
     }
     if (!session.driver.scripted && kb.windowHeld == kb.portCode) {
       // Held in the window: a program waiting for the release must not spin.
-      Wait(session, 1'000'000);
+      WaitForChange(session, 1'000'000);
       return kb.portCode;
     }
     kb.portHeld = false;

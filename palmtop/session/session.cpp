@@ -1,5 +1,6 @@
 #include "palmtop/session.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +120,26 @@ int64_t SessionLocalTime(const Session& session) {
 
 void LockSession(Session& session) {
   if (pthread_mutex_lock(&session.lock) == EOWNERDEAD) pthread_mutex_consistent(&session.lock);
+}
+
+void WaitForChange(Session& session, int64_t nanoseconds) {
+  const int64_t at = MonotonicNanoseconds() + nanoseconds;
+  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  if (pthread_cond_timedwait(&session.changed, &session.lock, &deadline) == EOWNERDEAD)
+    pthread_mutex_consistent(&session.lock);
+}
+
+int OpenTraceFile(const Session& session) {
+  if (session.traceFile[0] == '\0') return -1;
+  return open(session.traceFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+}
+
+void WriteTraceLine(int fd, std::string_view line) {
+  if (fd < 0) return;
+  std::string text(line);
+  text += '\n';
+  ssize_t ignored = write(fd, text.data(), text.size());
+  (void)ignored;
 }
 
 }  // namespace palmtop

@@ -1,8 +1,6 @@
 #include "platform/host/process.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -21,8 +19,7 @@ std::string ReadArgumentZero() {
 int TraceDescriptor() {
   static int fd = [] {
     palmtop::Session* s = CurrentSession();
-    if (s == nullptr || s->traceFile[0] == '\0') return -1;
-    return open(s->traceFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return s == nullptr ? -1 : palmtop::OpenTraceFile(*s);
   }();
   return fd;
 }
@@ -63,11 +60,8 @@ void Trace(const char* format, ...) {
   int m = std::vsnprintf(line + used, sizeof line - used, format, args);
   va_end(args);
   if (m < 0) return;
-  used += static_cast<std::size_t>(m);
-  if (used > sizeof line - 2) used = sizeof line - 2;
-  line[used++] = '\n';
-  ssize_t ignored = write(fd, line, used);
-  (void)ignored;
+  used = std::min(used + static_cast<std::size_t>(m), sizeof line - 1);  // vsnprintf cut it there
+  palmtop::WriteTraceLine(fd, std::string_view(line, used));
 }
 
 }  // namespace platform::host
