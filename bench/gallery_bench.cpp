@@ -67,16 +67,6 @@ class Palmtop {
   fs::path root_;
 };
 
-// Everything up to the loop's wait for the first key.
-void FirstScreen() {
-  char status[64];
-  std::snprintf(status, sizeof status, " Viewing %d of %d (%d max)", CursorIndex + 1, IconCount,
-                MaxIcons);
-  UpdateTopBar(status, 1);
-  ToggleCursor();
-  DrawKeyLabels(GalleryKeyLabels);
-}
-
 void BM_StartupToFirstGrid44(benchmark::State& state) {
   Palmtop p;
   for (int i = 0; i < 44; ++i)
@@ -92,7 +82,7 @@ void BM_StartupToFirstGrid44(benchmark::State& state) {
     MaxIcons = ConfigInt("Settings", "MAXCONS", 0);
     ScanIcons();
     DrawGrid();
-    FirstScreen();
+    DrawLoopScreen();
   }
 }
 BENCHMARK(BM_StartupToFirstGrid44)->Unit(benchmark::kMillisecond);
@@ -117,7 +107,7 @@ void BM_ScrollingArrow(benchmark::State& state) {
     ToggleCursor();
     DispatchKey(KeyRight);
     if (KeepCursorInView() == 0) state.SkipWithError("the arrow did not scroll");
-    FirstScreen();
+    DrawLoopScreen();
   }
 }
 BENCHMARK(BM_ScrollingArrow)->Unit(benchmark::kMillisecond);

@@ -100,14 +100,18 @@ int KeepCursorInView() {
   return 1;
 }
 
+void DrawLoopScreen() {
+  char status[64];
+  std::snprintf(status, sizeof status, " Viewing %d of %d (%d max)", CursorIndex + 1, IconCount,
+                MaxIcons);
+  UpdateTopBar(status, 1);
+  ToggleCursor();
+  DrawKeyLabels(GalleryKeyLabels);
+}
+
 void GalleryLoop() {
   for (;;) {
-    char status[64];
-    std::snprintf(status, sizeof status, " Viewing %d of %d (%d max)", CursorIndex + 1, IconCount,
-                  MaxIcons);
-    UpdateTopBar(status, 1);
-    ToggleCursor();
-    DrawKeyLabels(GalleryKeyLabels);
+    DrawLoopScreen();
     int key = ReadKey();
     if ((key & 0xFF) != 0) key &= 0xFF;
     ToggleCursor();

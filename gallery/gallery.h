@@ -53,5 +53,8 @@ void ToggleCursor();
 int KeepCursorInView();
 // Acts on one key of the loop (after the menu, if any, was run).
 void DispatchKey(int key);
+// The drawing that opens each pass of the loop: the top bar with the status
+// text and the clock, the cursor frame, the function-key labels.
+void DrawLoopScreen();
 void GalleryLoop();
 int GalleryMain(int argc, char** argv);
