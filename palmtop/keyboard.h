@@ -34,4 +34,10 @@ void PostKey(Session& session, uint16_t code, uint8_t portCode);
 // Shows a make code on the port without a key code (Alt).
 void PostPortOnly(Session& session, uint8_t portCode);
 
+// Hands one scripted key to the program that waits: a new key releases a key
+// held on the port at once. A key shown only on the port (Alt) is lost on a
+// program asleep in a blocking read, as on the palmtop; answers whether the
+// waiting program got something.
+bool DeliverScriptedKey(Session& session, uint16_t code, uint8_t portCode, bool portOnly);
+
 }  // namespace palmtop

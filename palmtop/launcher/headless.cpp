@@ -62,17 +62,9 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
           Shoot(session, t.shotName);
           break;
         case ScriptToken::Kind::PortOnly:
-          ReleasePort(session);
-          // A program asleep in the BIOS never sees a key held on the port.
-          if (d.waiting == WaitKind::Check) {
-            PostPortOnly(session, t.portCode);
-            served = true;
-          }
-          break;
         case ScriptToken::Kind::Key:
-          ReleasePort(session);
-          PostKey(session, t.code, t.portCode);
-          served = true;
+          served = DeliverScriptedKey(session, t.code, t.portCode,
+                                      t.kind == ScriptToken::Kind::PortOnly);
           break;
       }
     }

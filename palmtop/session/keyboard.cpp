@@ -134,4 +134,15 @@ void PostPortOnly(Session& session, uint8_t portCode) {
   pthread_cond_broadcast(&session.changed);
 }
 
+bool DeliverScriptedKey(Session& session, uint16_t code, uint8_t portCode, bool portOnly) {
+  ReleasePort(session);
+  if (!portOnly) {
+    PostKey(session, code, portCode);
+    return true;
+  }
+  if (session.driver.waiting != WaitKind::Check) return false;
+  PostPortOnly(session, portCode);
+  return true;
+}
+
 }  // namespace palmtop

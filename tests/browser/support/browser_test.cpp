@@ -59,26 +59,25 @@ std::vector<WaitSnapshot> ScriptedSession::Run(std::string_view script,
         continue;
       }
       snapshots.push_back({s.screen.pixels, s.screen.cursor, d.waiting});
-      while (next < parsed.tokens.size() &&
-             parsed.tokens[next].kind == palmtop::ScriptToken::Kind::Shot) {
-        ++next;
-      }
-      palmtop::ScriptToken token;
-      if (next < parsed.tokens.size()) {
-        token = parsed.tokens[next++];
-      } else {
-        token = {palmtop::ScriptToken::Kind::Key, 0x011B, 0x01, {}};
-        if (++overruns_ > OverrunLimit) {
-          std::fprintf(stderr, "the code under test keeps waiting after the script: %s\n",
-                       std::string(script).c_str());
-          std::abort();
+      // As the launcher serves it: Alt is lost on a program in a blocking read.
+      for (bool served = false; !served;) {
+        while (next < parsed.tokens.size() &&
+               parsed.tokens[next].kind == palmtop::ScriptToken::Kind::Shot) {
+          ++next;
         }
-      }
-      palmtop::ReleasePort(s);
-      if (token.kind == palmtop::ScriptToken::Kind::PortOnly) {
-        palmtop::PostPortOnly(s, token.portCode);
-      } else {
-        palmtop::PostKey(s, token.code, token.portCode);
+        palmtop::ScriptToken token;
+        if (next < parsed.tokens.size()) {
+          token = parsed.tokens[next++];
+        } else {
+          token = {palmtop::ScriptToken::Kind::Key, 0x011B, 0x01, {}};
+          if (++overruns_ > OverrunLimit) {
+            std::fprintf(stderr, "the code under test keeps waiting after the script: %s\n",
+                         std::string(script).c_str());
+            std::abort();
+          }
+        }
+        served = palmtop::DeliverScriptedKey(s, token.code, token.portCode,
+                                             token.kind == palmtop::ScriptToken::Kind::PortOnly);
       }
       d.answer = d.request;
       pthread_cond_broadcast(&s.changed);
