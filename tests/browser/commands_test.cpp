@@ -42,15 +42,16 @@ TEST_F(CommandsTest, CommandsWhoseConditionFailsDoNothing) {
   palmtop::Framebuffer before = s.pixels();
   // Next and End without a browse; Convert while palmtop icons are viewed;
   // codes without a command.
-  for (uint16_t code : {34, 319, 284, 313, 35, 320, 257, 19,  322, 321,  0,
-                        16, 22,  36,  50,  67, 255, 256, 325, 999, 65535}) {
+  for (uint16_t code :
+       std::initializer_list<uint16_t>{34, 319, 284, 313, 35, 320, 257, 19,  322, 321,  0,
+                                       16, 22,  36,  50,  67, 255, 256, 325, 999, 65535}) {
     EXPECT_EQ(Waits(code), 0u) << code;
     EXPECT_EQ(s.pixels(), before) << code;
   }
 }
 
 TEST_F(CommandsTest, EndBrowseEndsABrowseUnderWay) {
-  for (uint16_t code : {35, 320, 257}) {
+  for (uint16_t code : std::initializer_list<uint16_t>{35, 320, 257}) {
     SetPath(BrowseFile, "C:\\ICONS\\A.ICN");
     MenuSetGrey(BrowseMenu, NextItem, 0);
     EXPECT_EQ(Waits(code), 0u);
@@ -61,7 +62,8 @@ TEST_F(CommandsTest, EndBrowseEndsABrowseUnderWay) {
 }
 
 TEST_F(CommandsTest, CommandsWithWindowsWaitForTheirKeys) {
-  for (uint16_t code : {17, 316, 18, 317, 20, 323, 65, 315, 66}) EXPECT_GE(Waits(code), 1u) << code;
+  for (uint16_t code : std::initializer_list<uint16_t>{17, 316, 18, 317, 20, 323, 65, 315, 66})
+    EXPECT_GE(Waits(code), 1u) << code;
   PalmtopMode = 0;
   EXPECT_GE(Waits(19), 1u);
   EXPECT_GE(Waits(322), 1u);

@@ -35,7 +35,7 @@ TEST(PalmtopIconTest, RefusesAnyHeaderByteThatDiffers) {
 }
 
 TEST(PalmtopIconTest, AcceptsAnyPixelBytesAndCopiesThem) {
-  for (uint8_t fill : {0x00, 0xFF, 0x5A}) {
+  for (uint8_t fill : std::initializer_list<uint8_t>{0x00, 0xFF, 0x5A}) {
     const std::vector<uint8_t> bytes = ValidIcn(fill);
     PalmtopImage image{};
     const icons::Check check = icons::ReadPalmtopIcon(bytes, image);

@@ -113,8 +113,8 @@ TEST(WindowsIconTest, ConversionFollowsTheColourRuleUnderEveryOption) {
     ConversionOptions options;
     if (round > 0)
       for (auto& entry : options.colours) entry.selected = static_cast<int16_t>(random() % 2);
-    for (int16_t background : {0, 1})
-      for (int16_t reverse : {0, 1}) {
+    for (int16_t background : std::initializer_list<int16_t>{0, 1})
+      for (int16_t reverse : std::initializer_list<int16_t>{0, 1}) {
         options.blackBackground = background;
         options.reverseVideo = reverse;
         PalmtopImage image{};

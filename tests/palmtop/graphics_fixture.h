@@ -126,11 +126,14 @@ struct Canvas {
 // An image block: header words 1, 1, width, height, then the rows.
 inline std::vector<uint8_t> Image(uint16_t width, uint16_t height, std::vector<uint8_t> rows,
                                   uint16_t w0 = 1, uint16_t w1 = 1) {
-  std::vector<uint8_t> img = {static_cast<uint8_t>(w0),     static_cast<uint8_t>(w0 >> 8),
-                              static_cast<uint8_t>(w1),     static_cast<uint8_t>(w1 >> 8),
-                              static_cast<uint8_t>(width),  static_cast<uint8_t>(width >> 8),
-                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
-  img.insert(img.end(), rows.begin(), rows.end());
+  // Sized once: growing an 8-byte vector trips GCC 12's false -Warray-bounds at -O3.
+  std::vector<uint8_t> img(8 + rows.size());
+  const uint16_t header[] = {w0, w1, width, height};
+  for (std::size_t i = 0; i < 4; ++i) {
+    img[2 * i] = static_cast<uint8_t>(header[i]);
+    img[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
+  }
+  std::copy(rows.begin(), rows.end(), img.begin() + 8);
   return img;
 }
 

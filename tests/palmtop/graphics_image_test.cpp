@@ -120,7 +120,7 @@ TEST(GraphicsPutImage, EachRuleWithTheImagesOwnColour) {
   };
   for (const RuleRow& row : Rules) {
     if (row.colour != 1) continue;  // the image's own colour
-    for (uint8_t colour : {0, 1}) {
+    for (uint8_t colour : std::initializer_list<uint8_t>{0, 1}) {
       SCOPED_TRACE(testing::Message() << "rule " << int{row.rule} << ", colour " << int{colour});
       Canvas c;
       GfxSetColour(*c, colour);
@@ -197,7 +197,7 @@ TEST(GraphicsPutImage, ClipsAtEveryEdgeAndTheExtremes) {
                                {-45, 50},  {640, 50},  {0, 200},  {Lo, Lo},   {Hi, Hi},
                                {Lo, 100},  {Hi, 100},  {100, Lo}, {100, Hi}};
   for (const auto& p : places) {
-    for (uint8_t rule : {0, 3}) {
+    for (uint8_t rule : std::initializer_list<uint8_t>{0, 3}) {
       SCOPED_TRACE(testing::Message() << p[0] << "," << p[1] << " rule " << int{rule});
       Canvas c;
       const Framebuffer before = c.pixels();

@@ -196,7 +196,7 @@ TEST(GraphicsLineType, RunsClockwiseAroundOutlineBoxesFromTopLeft) {
 }
 
 TEST(GraphicsLineType, SolidAndPatternBoxesIgnoreIt) {
-  for (uint8_t fill : {1, 2}) {
+  for (uint8_t fill : std::initializer_list<uint8_t>{1, 2}) {
     Screen s;
     GfxSetFillPattern(s, Pattern);
     GfxSetLineType(s, 0);
@@ -282,7 +282,7 @@ TEST(GraphicsXor, EveryShapeTwiceRestoresTheScreen) {
                           {-32768, 100, 32767, 100},
                           {-32768, -32768, 32767, 32767}};
   for (const auto& b : boxes)
-    for (uint8_t fill : {0, 1, 2})
+    for (uint8_t fill : std::initializer_list<uint8_t>{0, 1, 2})
       if (fill != 0 || b[0] != -32768 || b[1] != -32768)
         cases.push_back({"box", [b, fill](Screen& s) {
                            GfxMoveTo(s, static_cast<int16_t>(b[0]), static_cast<int16_t>(b[1]));
@@ -296,7 +296,7 @@ TEST(GraphicsXor, EveryShapeTwiceRestoresTheScreen) {
                        GfxLine(s, static_cast<int16_t>(l[2]), static_cast<int16_t>(l[3]));
                      }});
   cases.push_back({"plot", [](Screen& s) { GfxPlot(s, 0, 199); }});
-  for (uint16_t font : {0x0808, 0x0A0B, 0x100C})
+  for (uint16_t font : std::initializer_list<uint16_t>{0x0808, 0x0A0B, 0x100C})
     cases.push_back({"text", [font](Screen& s) {
                        s.state.font = font;
                        GfxWriteText(s, -3, 190, Text("Xo\xB0\xDB\xDC\xDF"));
@@ -337,7 +337,7 @@ TEST(GraphicsClipping, ShapesAtEveryEdgeAndTheExtremes) {
                               {-10, -10, 10, 10}, {639, 199, 639, 199}, {Lo, 5, -1, 50},
                               {640, 5, Hi, 50},   {3, 200, 30, Hi}};
   for (const auto& b : boxes) {
-    for (uint8_t fill : {0, 1, 2}) {
+    for (uint8_t fill : std::initializer_list<uint8_t>{0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << "box " << b[0] << "," << b[1] << " " << b[2] << "," << b[3]
                                       << " fill " << int{fill});
       Canvas c;

@@ -42,10 +42,10 @@ TEST(GraphicsFonts, EachFontHasItsOwnAddress) {
   EXPECT_NE(GfxFontAddress(0x0808), GfxFontAddress(0x0A0B));
   EXPECT_NE(GfxFontAddress(0x0808), GfxFontAddress(0x100C));
   EXPECT_NE(GfxFontAddress(0x0A0B), GfxFontAddress(0x100C));
-  for (uint16_t id : {0x0000, 0x0809, 0x0B0A, 0x1010, 0xFFFF})
+  for (uint16_t id : std::initializer_list<uint16_t>{0x0000, 0x0809, 0x0B0A, 0x1010, 0xFFFF})
     EXPECT_EQ(GfxFontAddress(id), 0u) << id;
   Screen s;
-  for (uint16_t id : {0x100C, 0x0808, 0x0A0B}) Select(s, id);
+  for (uint16_t id : std::initializer_list<uint16_t>{0x100C, 0x0808, 0x0A0B}) Select(s, id);
   Select(s, 0x100C);
   const uint32_t a = GfxFontAddress(0x0A0B);
   const auto seg = static_cast<uint16_t>(a >> 16), off = static_cast<uint16_t>(a);
@@ -77,7 +77,7 @@ TEST(GraphicsText, EachFontGlyphInkUnderRuleZero) {
 TEST(GraphicsText, CellRuleWritesTheWholeCellInBothColours) {
   const std::string_view text = "Hi \x01\xDB.";
   for (uint16_t id : FontIds) {
-    for (uint8_t colour : {0, 1}) {
+    for (uint8_t colour : std::initializer_list<uint8_t>{0, 1}) {
       SCOPED_TRACE(testing::Message() << id << " colour " << int{colour});
       const Font& f = *FindFont(id);
       Canvas c;

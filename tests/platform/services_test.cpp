@@ -88,7 +88,7 @@ TEST_F(Services, VectorsTellWhetherTheClipboardIsThere) {
   };
   for (const Case& c : cases) {
     session().clipboardMode = c.mode;
-    for (uint8_t vector : {0x7E, 0x7F}) {
+    for (uint8_t vector : std::initializer_list<uint8_t>{0x7E, 0x7F}) {
       platform::FarVector v = platform::ReadInterruptVector(vector);
       EXPECT_EQ(v.offset == 0 && v.segment == 0, c.zero);
       EXPECT_EQ(v.firstByte, c.firstByte);

@@ -34,14 +34,14 @@ class Field : public UiSession {
     UiSession::TearDown();
   }
   // One field at client (4, 4) in a dialog at (100, 50); focused and drawn.
-  void Make(int16_t width, const char* label, const EditParams* params = nullptr) {
+  void Make(int16_t width, const char* label, const EditParams* given = nullptr) {
     control = DialogControl{};
     control.x = control.y = 4;
     control.width = width;
     control.label = label;
     control.proc = EditProc;
     control.stateSize = sizeof(EditState);
-    if (params != nullptr) control.params = params;
+    if (given != nullptr) control.params = given;
     dialog = Dialog{};
     dialog.width = 300;
     dialog.height = 40;
