@@ -13,7 +13,10 @@ build=${1:-build}
 runs=${2:-50}
 palmtop=$build/bin/palmtop
 icons=$build/demo/C/ICONS
-[ -x "$palmtop" ] && [ -x "$build/bin/mosak" ] || { echo "build palmtop and mosak first" >&2; exit 1; }
+if [ ! -x "$palmtop" ] || [ ! -x "$build/bin/mosak" ]; then
+  echo "build palmtop and mosak first" >&2
+  exit 1
+fi
 [ -d "$icons" ] || { echo "build demo_drive first" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mosak-timing.XXXXXX")

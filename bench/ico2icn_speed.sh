@@ -46,19 +46,20 @@ best_of_three() {
 # The icons: the demo art, repeated and cut into COUNT files by one split.
 "$icogen" "$root/tools/icogen/art" "$work/demo" >/dev/null
 mkdir "$work/in" "$work/sample"
-demo_count=$(ls "$work/demo" | wc -l)
+demo_count=$(find "$work/demo" -type f | wc -l)
 repeat=$(( (count + demo_count - 1) / demo_count ))
 i=0
 while [ $i -lt "$repeat" ]; do cat "$work"/demo/*.ICO; i=$((i + 1)); done |
   head -c $((count * 766)) > "$work/all.bin"
 (cd "$work/in" && split -b 766 -a 5 -d --additional-suffix=.ICO "$work/all.bin" I)
-ls "$work/in" | head -n $sample | while read -r f; do cp "$work/in/$f" "$work/sample/"; done
+find "$work/in" -type f -printf '%f\n' | sort | head -n "$sample" |
+  while read -r f; do cp "$work/in/$f" "$work/sample/"; done
 in_bytes=$(cat "$work"/in/*.ICO | wc -c)
 
 # ico2icn: every icon in one call, into a fresh directory.
 prepare() { rm -rf "$work/out"; }
 t_ico2icn=$(best_of_three "$ico2icn" -o "$work/out" "$work"/in/*.ICO)
-out_count=$(ls "$work/out" | wc -l)
+out_count=$(find "$work/out" -type f | wc -l)
 out_bytes=$(cat "$work"/out/*.ICN | wc -c)
 [ "$out_count" -eq "$count" ] || { echo "ico2icn wrote $out_count files, not $count" >&2; exit 1; }
 

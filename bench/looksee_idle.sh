@@ -29,8 +29,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/looksee-idle.XXXXXX")
 xvfb=
 launcher=
 cleanup() {
-  [ -n "$launcher" ] && kill "$launcher" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  if [ -n "$launcher" ]; then kill "$launcher" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -56,7 +56,7 @@ launcher=$!
 # LOOKSEE is the launcher's child.
 pid=
 for _ in $(seq 100); do
-  pid=$(cat "/proc/$launcher/task/$launcher/children" 2>/dev/null | awk '{print $1}')
+  pid=$(awk '{print $1}' "/proc/$launcher/task/$launcher/children" 2>/dev/null)
   [ -n "$pid" ] && break
   sleep 0.1
 done

@@ -39,6 +39,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 
+# Called by name from xargs below, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 run_one() {
   local name=$1 count=$2 len=4096
   # The scan cuts IconPath at 511 characters; longer inputs only slow it.
@@ -61,6 +63,8 @@ export -f run_one
 export build work
 
 failed=0
+# The single-quoted script is expanded by the inner bash.
+# shellcheck disable=SC2016
 for name in "${!runs[@]}"; do
   echo "$name $((runs[$name] * scale))"
 done | xargs -P 2 -n 2 bash -c 'run_one "$0" "$1"' || failed=1
