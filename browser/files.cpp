@@ -144,12 +144,14 @@ void NextBrowse() {
   } else {
     shown = LoadPalmtopIcon(BrowseFile);
   }
-  if (shown != 0) return;  // refused: the next Next shows the same file again
+  // A refused file has had its notice; the browse steps past it as past a
+  // shown one, or it could never reach the files after it.
   if (platform::dos::FindNext(BrowseFind) != platform::dos::ErrorNone ||
       !ArmBrowseFile(BrowseDir)) {
     EndBrowse();
     return;
   }
+  if (shown != 0) ScrSetRule(RuleCell);  // ShowIcon did not run to leave it
   ScrSelectFont(Font8x8);
   ScrWriteText(5, 170, "F5 for next");
   ShowKeyBar(KeyText(BrowseKeys));
