@@ -15,9 +15,12 @@ namespace looksee {
 
 namespace {
 
-// The entry limits keep a directory, a backslash and an 8.3 name inside the
-// 52-byte path buffers.
-constexpr int FileEntryLimit = 40;
+// A directory entry of 34 leaves room in the 52-byte path buffers for a
+// backslash and an 8.3 name. A file name is a whole path: its field shows 40
+// characters and scrolls, and holds more than a path buffer, so that a name
+// too long is refused as a whole rather than cut to fit.
+constexpr int FileFieldColumns = 40;
+constexpr int FileEntryLimit = DlgMaxWidth;
 constexpr int DirEntryLimit = 34;
 
 void ToCapitals(PathBuffer& path) {
@@ -58,8 +61,9 @@ void SelectPath(int wantDirectory) {
       0)
     return;
   ShowKeyBar(DialogKeys);
-  DlgAddField(1, DlgTextField, 1, 20, 60, directory ? DirEntryLimit : FileEntryLimit,
+  DlgAddField(1, DlgTextField, 1, 20, 60, directory ? DirEntryLimit : FileFieldColumns,
               directory ? "Enter directory name:" : "Enter file name:");
+  if (!directory) DlgSetLimit(1, FileEntryLimit);
   if (directory) {
     DlgAddField(2, DlgCheckBox, 0, 120, 90, PalmtopMode == 0 ? 1 : 0,
                 "View Windows icons (.ICO files)");
@@ -76,8 +80,12 @@ void SelectPath(int wantDirectory) {
   ShowKeyBar(KeyText(MainKeys));
   ScrWindowClose(AppSlot);
 
+  if (accepted == 0 || DlgText(1).empty()) return;
   PathBuffer entry{};
-  if (accepted == 0 || !SetPath(entry, DlgText(1)) || PathEmpty(entry)) return;
+  if (!SetPath(entry, DlgText(1))) {
+    NoticeBox("ERROR", DlgText(1), "File name too long");
+    return;
+  }
   int kind = PathKind(PathText(entry));
   if (kind < 0) return;
   if (kind == 0) {
