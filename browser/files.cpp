@@ -53,6 +53,12 @@ bool ArmBrowseFile(const PathBuffer& directory) {
   return true;
 }
 
+// The dialog put back the bar of the mode it was opened in; once the mode
+// has changed, F8's label and the Convert item follow the new one.
+void FollowMode(int16_t before) {
+  if (PalmtopMode != before) ShowKeyBar(KeyText(MainKeys));
+}
+
 }  // namespace
 
 void SelectPath(int wantDirectory) {
@@ -94,13 +100,15 @@ void SelectPath(int wantDirectory) {
       return;
     }
     bool windowsIcon = IsWindowsIconName(entry);
+    const int16_t before = PalmtopMode;
     PalmtopMode = windowsIcon ? 0 : 1;
     if (!windowsIcon) {
       LoadPalmtopIcon(entry);
-      return;
+    } else {
+      PalmtopImage image{};
+      if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
     }
-    PalmtopImage image{};
-    if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
+    FollowMode(before);
     return;
   }
   if (!directory) {
@@ -109,7 +117,9 @@ void SelectPath(int wantDirectory) {
   }
   std::string_view chosen = WithoutTrailingSeparator(PathText(entry));
   SetPath(CurrentDir, chosen);
+  const int16_t before = PalmtopMode;
   PalmtopMode = windows != 0 ? 0 : 1;
+  FollowMode(before);  // also when Start then finds nothing and draws no bar
   DrawTitleLine();
   StartBrowse();
 }

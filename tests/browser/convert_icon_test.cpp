@@ -176,6 +176,40 @@ TEST_F(ConvertIconTest, TargetsThatCannotBeCreatedChangeNothing) {
   fs::permissions(drive_.root() / "RO", fs::perms::owner_write, fs::perm_options::add);
 }
 
+// The key bar's F8 label and the File menu's Convert item after a file or a
+// directory has changed the mode, whether or not an icon could be shown.
+TEST_F(ConvertIconTest, KeyBarAndConvertItemFollowTheModeTheDialogSet) {
+  const std::string withConvert =
+      " Help   File    Dir   Browse                        Convert Colours  Quit ";
+  const std::string withoutConvert =
+      " Help   File    Dir   Browse                                Colours  Quit ";
+  e2e::WriteFile(Icons() / "CALC.ICN", Bytes(RandomPalmtopImage(2)));
+  e2e::WriteFile(Icons() / "BAD.ICO", std::string(300, '\0'));
+  fs::create_directories(drive_.root() / "EMPTY");
+  struct Case {
+    std::string keys;  // from the main screen, up to the bar to look at
+    bool convert;
+  };
+  const Case cases[] = {
+      {"F2 \"APPLE.ICO\" ENTER", true},
+      {"F2 \"APPLE.ICO\" ENTER F2 \"CALC.ICN\" ENTER", false},
+      {"F2 \"BAD.ICO\" ENTER SPACE", true},  // refused, yet the mode has changed
+      {"F3 BKSP BKSP BKSP BKSP BKSP \"EMPTY\" TAB SPACE ENTER SPACE", true},  // no .ICO there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const e2e::RunResult run = Run("SPACE " + c.keys + " " + drive_.ShotToken("bar.pbm") +
+                                   " MENU DOWN " + drive_.ShotToken("menu.pbm") + " ESC ESC F10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(browsertest::KeyBarShows(browsertest::Ink(drive_.Shot("bar.pbm")),
+                                         c.convert ? withConvert : withoutConvert));
+    EXPECT_EQ(browsertest::TextShows(browsertest::Ink(drive_.Shot("menu.pbm")), 20, 64, 0x0A0B,
+                                     "Convert icon    F8", false, 10),
+              c.convert)
+        << "the item is greyed exactly when F8 does nothing";
+  }
+}
+
 // A deep folder: the directory is 34 characters, which the Browse
 // directory field takes, the icon's path 47.
 class DeepPathTest : public ConvertIconTest {
