@@ -250,7 +250,8 @@ TEST_F(DeepPathTest, ConvertAndOpenTakeWholePathsUpTo51Characters) {
       Run("SPACE F2 \"ABCDEFGH.ICO\" ENTER " + drive_.ShotToken("opened.pbm") + " F8 " +
               drive_.ShotToken("proposed.pbm") + " ENTER " + drive_.ShotToken("created.pbm") +
               " SPACE F8 " + Backspaces(12) + "\"EEE\\ABCDEFGH.ICN\" ENTER " +
-              drive_.ShotToken("created51.pbm") + " SPACE F2 \"EEE\\ABCDEFGH.ICN\" " +
+              drive_.ShotToken("created51.pbm") + " SPACE F2 \"ABCDEFGH.ICN\" ENTER " +
+              drive_.ShotToken("reopened47.pbm") + " F2 \"EEE\\ABCDEFGH.ICN\" " +
               drive_.ShotToken("typed.pbm") + " ENTER " + drive_.ShotToken("reopened.pbm") + " F10",
           {}, Dir);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -269,7 +270,8 @@ TEST_F(DeepPathTest, ConvertAndOpenTakeWholePathsUpTo51Characters) {
     ASSERT_TRUE(ReadIcn(written, image));
     EXPECT_EQ(image, icons::WritePalmtopIcon(expected)) << written;
   }
-  ExpectShown(drive_.Shot("reopened.pbm"), expected, "ABCDEFGH.ICN", false);
+  for (const char* shot : {"reopened47.pbm", "reopened.pbm"})
+    ExpectShown(drive_.Shot(shot), expected, "ABCDEFGH.ICN", false);
 }
 
 TEST_F(DeepPathTest, NameOver51CharactersIsRefusedAndNothingIsWritten) {
