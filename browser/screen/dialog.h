@@ -22,8 +22,8 @@ struct DlgField {
   uint16_t width = 0;  // text field: most characters; check box: label length
   uint16_t length = 0;
   uint8_t editLength = 0;
-  uint16_t columns = 0;  // text field: characters its frame shows; a longer text scrolls
   std::array<char, DlgTextSize> text{};  // check box: text[0] is the state
+  uint16_t columns = 0;  // text field: characters its frame shows; a longer text scrolls
 };
 // Field 0 is unused; a dialog uses 1 to its field count. Records keep their
 // contents until a field number is defined again.

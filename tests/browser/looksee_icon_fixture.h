@@ -149,16 +149,24 @@ inline std::string ForeignIcon(const std::filesystem::path& work, const std::str
     why = "ImageMagick's convert or icoutils' icotool is not installed";
     return {};
   }
+  // The tools' own settings and caches stay in the work folder.
+  const std::vector<std::string> env = {"/usr/bin/env", "HOME=" + work.string(),
+                                        "XDG_DATA_HOME=" + work.string(),
+                                        "XDG_CACHE_HOME=" + work.string()};
+  auto inWork = [&env](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), env.begin(), env.end());
+    return argv;
+  };
   std::vector<std::string> pngs;
   for (int size : secondImage ? std::vector<int>{16, 32} : std::vector<int>{32}) {
     const std::string png = (work / (fill + std::to_string(size) + ".png")).string();
     const int c = size / 2;
     const e2e::RunResult drawn =
-        e2e::Run({*convert, "-size", std::to_string(size) + "x" + std::to_string(size), "xc:white",
-                  "-fill", fill, "-draw",
-                  "circle " + std::to_string(c) + "," + std::to_string(c) + " " +
-                      std::to_string(c) + "," + std::to_string(size / 5),
-                  "PNG8:" + png});
+        e2e::Run(inWork({*convert, "-size", std::to_string(size) + "x" + std::to_string(size),
+                         "xc:white", "-fill", fill, "-draw",
+                         "circle " + std::to_string(c) + "," + std::to_string(c) + " " +
+                             std::to_string(c) + "," + std::to_string(size / 5),
+                         "PNG8:" + png}));
     if (drawn.status != 0) {
       why = "convert failed: " + drawn.err;
       return {};
@@ -168,7 +176,7 @@ inline std::string ForeignIcon(const std::filesystem::path& work, const std::str
   const std::string icon = (work / (fill + ".ico")).string();
   std::vector<std::string> made = {*icotool, "-c", "-o", icon};
   made.insert(made.end(), pngs.begin(), pngs.end());
-  const e2e::RunResult run = e2e::Run(made);
+  const e2e::RunResult run = e2e::Run(inWork(made));
   if (run.status != 0) {
     why = "icotool -c failed: " + run.err;
     return {};
