@@ -37,10 +37,12 @@ class Launch : public ::testing::Test {
   }
   std::string Shot(const std::string& name) { return drive_.ShotToken(name) + " "; }
   e2e::Picture Picture(const std::string& name) { return drive_.Shot(name); }
-  // The two pictures agree everywhere but, when given, in one grid cell.
-  ::testing::AssertionResult SameBut(const e2e::Picture& a, const e2e::Picture& b, int cell = -1) {
+  // The two pictures agree from row `firstRow` down but, when given, in one grid
+  // cell.
+  ::testing::AssertionResult SameBut(const e2e::Picture& a, const e2e::Picture& b, int cell = -1,
+                                     int firstRow = 0) {
     if (a.empty() || b.empty()) return ::testing::AssertionFailure() << "no screenshot";
-    for (int y = 0; y < 200; ++y)
+    for (int y = firstRow; y < 200; ++y)
       for (int x = 0; x < 640; ++x) {
         const int left = 2 + 58 * (cell % 11), top = 12 + 44 * (cell / 11);
         if (cell >= 0 && x >= left && x < left + 58 && y >= top && y < top + 44) continue;
@@ -80,7 +82,7 @@ TEST_F(Launch, EnterEditsToo) {
   EXPECT_NE(run.out.find("TED 2\nARG 1 C:\\ICONS\\I000.icn\n"), std::string::npos) << run.out;
 }
 
-TEST_F(Launch, F2StartsTheEditorWithoutAnIconAndTheNewIconIsListed) {
+TEST_F(Launch, F2StartsTheEditorWithoutAnIconAndTheNewIconIsListedAndShownAtOnce) {
   Settings("IconEdit=C:\\BIN\\TED.EXE\n");
   const e2e::RunResult run = drive_.Run(Shot("before.pbm") + "F2 \"w\" " + Shot("after.pbm") +
                                         "F5 " + Shot("rescanned.pbm"));
@@ -90,11 +92,10 @@ TEST_F(Launch, F2StartsTheEditorWithoutAnIconAndTheNewIconIsListed) {
   const e2e::Picture before = Picture("before.pbm"), after = Picture("after.pbm");
   EXPECT_TRUE(SameRows(after, Bars().Top(Status(0, 4), " 12/23/26  3:07 pm"), 0, 9))
       << "listed after the rescan";
-  for (int y = 10; y < 200; ++y)
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
   const std::string made = tedtest::EditedIcon();
-  EXPECT_TRUE(CellShows(Picture("rescanned.pbm"), 3, &made))
-      << "and shown after the next full redraw";
+  EXPECT_TRUE(SameBut(after, before, 3, 10)) << "below the top bar, the rest as it was";
+  EXPECT_TRUE(CellShows(after, 3, &made)) << "the new icon shows as soon as the editor ends";
+  EXPECT_EQ(Picture("rescanned.pbm"), after) << "a rescan has nothing more to show";
 }
 
 TEST_F(Launch, AnIconPathWithBlanksReachesTheEditorAsOneArgument) {
@@ -198,6 +199,23 @@ TEST_F(Launch, TheSaverGetsNoArgumentAndNeverTheIcon) {
   ASSERT_EQ(run.status, KeysRanOut) << run.err;
   EXPECT_NE(run.out.find("TED 1\n"), std::string::npos) << run.out;
   EXPECT_EQ(Picture("before.pbm"), Picture("after.pbm"));
+}
+
+TEST_F(Launch, AnIconTheBrowserOrTheSaverWritesShowsAsSoonAsItEnds) {
+  const char* const tools[][2] = {{"IconBrowse", "F7"}, {"IconSaver", "F8"}};
+  const std::string made = tedtest::EditedIcon();
+  for (const auto& [key, press] : tools) {
+    SCOPED_TRACE(press);
+    fs::remove(drive_.c() / "ICONS" / "ZNEW.ICN");
+    Settings(std::string(key) + "=C:\\BIN\\TED.EXE\n");
+    const e2e::RunResult run =
+        drive_.Run(Shot("before.pbm") + press + " \"w\" " + Shot("after.pbm"));
+    ASSERT_EQ(run.status, KeysRanOut) << run.err;
+    const e2e::Picture after = Picture("after.pbm");
+    EXPECT_TRUE(SameRows(after, Bars().Top(Status(0, 4), " 12/23/26  3:07 pm"), 0, 9));
+    EXPECT_TRUE(CellShows(after, 3, &made));
+    EXPECT_TRUE(SameBut(after, Picture("before.pbm"), 3, 10));
+  }
 }
 
 TEST_F(Launch, ProgramsThatCannotBeRunAreNeverStartedAndNothingGoesThroughAShell) {
