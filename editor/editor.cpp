@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "editor/screen.h"
 #include "editor/storage.h"
@@ -22,6 +23,8 @@ constexpr int16_t MenuY = 10;
 // Characters the Save as field shows: the box is made this wide by padding
 // the offered name with blanks, which the box takes off again.
 constexpr std::size_t NameFieldChars = 44;
+// Room to type in; an offered name longer than that gets room for itself and
+// as much again to type, so that it is never cut.
 constexpr std::size_t NameBufferSize = 80;
 constexpr const char* MessageRefusedKept = "Not a palmtop icon: left as it is";
 
@@ -197,7 +200,7 @@ int EditorSaveAs() {
       Editor.fileName.empty() ? NewIconDirectory(Editor.programPath) : Editor.fileName;
   std::string padded = offered;
   if (padded.size() < NameFieldChars) padded.resize(NameFieldChars, ' ');
-  std::array<char, NameBufferSize> typed{};
+  std::vector<char> typed(std::max(NameBufferSize, 2 * offered.size() + 2), '\0');
   const int16_t result = QueryBox("Save icon as", "&File name:|%s", typed,
                                   " &Save [F10]| &Cancel [F9]", padded.c_str());
   if (result != 0 && result != DlgOk) return 0;

@@ -25,8 +25,10 @@ constexpr int32_t LargestKeyNumber = 10;
 
 // The widest box whose window and shadow fit on the screen. Texts that
 // would make a box wider are cut to fit, so that nothing is drawn outside
-// the window whose background was saved.
+// the window whose background was saved; the field's text is never cut, it
+// scrolls.
 constexpr int32_t MaxBoxWidth = ScreenWidth - 1 - ShadowDx;
+constexpr std::string_view Ellipsis = "...";
 
 bool BoxUp = false;
 
@@ -41,6 +43,7 @@ struct QueryBlocks {
   char* title = nullptr;
   std::array<char*, 10> labels{};
   std::span<uint8_t> strip;
+  EditParams field;
   ~QueryBlocks() {
     KitFree(body);
     KitFree(buttons);
@@ -85,13 +88,6 @@ char* MakeLabel(std::string_view text) {
   return label;
 }
 
-// Cuts the text at its end until it is at most `room` pixels wide.
-void FitText(char* text, int32_t room) {
-  if (text == nullptr) return;
-  std::size_t n = std::strlen(text);
-  while (n > 0 && Width(text) > room) text[--n] = '\0';
-}
-
 void TrimTrailingSpaces(char* text) {
   std::size_t n = std::strlen(text);
   while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
@@ -125,7 +121,7 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
   if (buttonText != nullptr) blocks.buttons = KitStrDup(buttonText);
   if (givenTitle != nullptr) blocks.title = KitStrDup(givenTitle);
   const char* title = blocks.title;
-  FitText(blocks.title, MaxBoxWidth - 8);
+  CutToWidth(blocks.title, MaxBoxWidth - 8);
 
   std::array<char*, QueryLineLimit> lines{};
   std::array<char*, QueryButtonLimit> buttons{};
@@ -140,17 +136,17 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
   }
 
   const int32_t textRoom = MaxBoxWidth - 8 - 4;
-  for (int16_t k = 0; k < n; ++k) FitText(lines[static_cast<std::size_t>(k)], textRoom);
-  if (field) {
-    FitText(fieldLabel, textRoom / 2);
-    FitText(initial, textRoom - Width(fieldLabel) - 48);
-  }
-  int16_t textWidth = 0;
+  for (int16_t k = 0; k < n; ++k) CutToWidth(lines[static_cast<std::size_t>(k)], textRoom);
+  int32_t textWidth = 0;
   for (int16_t k = 0; k < n; ++k)
-    textWidth = std::max(textWidth, Width(lines[static_cast<std::size_t>(k)]));
-  if (field)
-    textWidth =
-        std::max<int16_t>(textWidth, static_cast<int16_t>(Width(initial) + Width(fieldLabel) + 48));
+    textWidth = std::max<int32_t>(textWidth, Width(lines[static_cast<std::size_t>(k)]));
+  if (field) {
+    CutToWidth(fieldLabel, textRoom / 2, true);
+    // The field is as wide as its text where the screen allows; a wider
+    // text scrolls in it.
+    const int32_t shown = std::min<int32_t>(Width(initial), textRoom - Width(fieldLabel) - 48);
+    textWidth = std::max<int32_t>(textWidth, shown + Width(fieldLabel) + 48);
+  }
 
   std::array<int16_t, 10> bound;
   bound.fill(-1);
@@ -159,7 +155,6 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
   keyLabels[KeyF10Slot] = "OK";
   int16_t defaultButton = m > 0 ? 0 : -1;
   bool wantBar = false;
-  int32_t buttonTotal = 0;
   for (int16_t i = 0; i < m; ++i) {
     char*& text = buttons[static_cast<std::size_t>(i)];
     if (text[0] == '!') {
@@ -178,9 +173,10 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
         keyLabels[slot] = blocks.labels[slot];
       }
     }
-    FitText(text, (MaxBoxWidth - 8) / m - 8);
-    buttonTotal += Width(text) + 8;
   }
+  FitButtonRow(std::span(buttons).first(static_cast<std::size_t>(m)), MaxBoxWidth - 8);
+  int32_t buttonTotal = 0;
+  for (int16_t i = 0; i < m; ++i) buttonTotal += Width(buttons[static_cast<std::size_t>(i)]) + 8;
 
   const int32_t height = (fh + 4) * n + (title != nullptr ? fh + 4 : 0) + (field ? fh + 6 : 0) +
                          (m > 0 ? fh + 12 : 0) + 8;
@@ -200,6 +196,11 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
     QueryControls[0] =
         Control(4, static_cast<int16_t>(y), static_cast<int16_t>(width - 12),
                 static_cast<int16_t>(fh + 6), 0, fieldLabel, EditProc, sizeof(EditState));
+    // The field takes what the caller's buffer takes, no more: the text
+    // confirmed is the whole text.
+    blocks.field.capacity =
+        static_cast<int16_t>(std::min<std::size_t>(editBuffer.size() - 1, QueryBodyCapacity));
+    QueryControls[0].params = &blocks.field;
     y += fh + 6;
   }
   int32_t x = (width - buttonTotal) / 2;
@@ -242,8 +243,11 @@ int16_t Run(const char* givenTitle, const char* format, std::span<char> editBuff
     if (field) DialogGetValue(QueryDialog, 0, 0, editBuffer);
   }
   DialogClose(QueryDialog);
-  // The labels point into blocks released below.
-  for (DialogControl& c : QueryControls) c.label = nullptr;
+  // The labels and the field's params point into blocks released below.
+  for (DialogControl& c : QueryControls) {
+    c.label = nullptr;
+    c.params = {};
+  }
 
   if (!blocks.strip.empty()) GrPutImage(KeyBarLeft, KeyBarTop, RuleReplace, blocks.strip);
   return static_cast<int16_t>(field && r > 0 ? r - 1 : r);
@@ -300,4 +304,49 @@ char* PlainLabel(std::span<char> destination, std::string_view source) {
   if (lastNonSpace > 0) n = lastNonSpace;
   destination[n] = '\0';
   return destination.data();
+}
+
+void CutToWidth(char* text, int32_t room, bool marked) {
+  if (text == nullptr || Width(text) <= room) return;
+  const std::string_view whole(text);
+  const int32_t dots = TextWidthFn(Font10x11, Ellipsis);
+  // The longest head that leaves room for the dots within the text's bytes.
+  std::size_t n = whole.size() > Ellipsis.size() ? whole.size() - Ellipsis.size() : 0;
+  while (n > 0 && TextWidthFn(Font10x11, whole.substr(0, n)) + dots > room) --n;
+  // A hotkey mark left last would mark the first dot.
+  if (marked && n > 0 && text[n - 1] == '&') --n;
+  if (dots <= room && n + Ellipsis.size() <= whole.size()) {
+    std::copy(Ellipsis.begin(), Ellipsis.end(), text + n);
+    text[n + Ellipsis.size()] = '\0';
+    return;
+  }
+  // Not even the dots fit: as much of the text as does.
+  n = whole.size();
+  while (n > 0 && TextWidthFn(Font10x11, whole.substr(0, n)) > room) --n;
+  text[n] = '\0';
+}
+
+void FitButtonRow(std::span<char*> buttons, int32_t room) {
+  std::array<int32_t, QueryButtonLimit> widths{};
+  const std::size_t m = std::min(buttons.size(), widths.size());
+  int32_t total = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    widths[i] = Width(buttons[i]);
+    total += widths[i] + 8;
+  }
+  if (total <= room) return;
+  // The narrowest labels keep their width; the rest share what is left
+  // equally, so only the widest are cut, and only as far as needed.
+  std::sort(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(m));
+  int32_t left = room - 8 * static_cast<int32_t>(m);
+  int32_t cap = 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    const auto sharing = static_cast<int32_t>(m - k);
+    if (widths[k] * sharing >= left) {
+      cap = std::max<int32_t>(left / sharing, 0);
+      break;
+    }
+    left -= widths[k];
+  }
+  for (std::size_t i = 0; i < m; ++i) CutToWidth(buttons[i], cap, true);
 }
