@@ -34,6 +34,9 @@ extern int16_t MaxIcons;
 
 extern const KeyLabels GalleryKeyLabels;
 
+// The list freed and every global above back at its program-start value.
+void ResetGalleryState();
+
 // Rebuilds IconList from IconPath; returns only when it found an icon,
 // otherwise ends the program.
 void ScanIcons();

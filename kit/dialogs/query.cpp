@@ -333,6 +333,13 @@ int16_t Run(const char* title, const char* format, std::span<char> editBuffer, c
 
 }  // namespace
 
+void ResetDialogsState() {
+  InsertMode = 1;
+  QueryDialog = Dialog{};
+  QueryControls = {};
+  BoxUp = false;
+}
+
 int16_t QueryBox(const char* title, const char* format, std::span<char> editBuffer,
                  const char* buttons, ...) {
   if (BoxUp) return DlgCancel;

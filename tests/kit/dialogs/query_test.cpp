@@ -41,7 +41,7 @@ class Query : public UiSession {
  protected:
   void SetUp() override {
     UiSession::SetUp();
-    InsertMode = 1;
+    ResetDialogsState();
   }
   // A gallery-like screen under the box: noise, and a key bar of its own.
   void Background() {
