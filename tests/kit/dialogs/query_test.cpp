@@ -1,4 +1,4 @@
-// The message box: the worked "Delete Icon ?" box pixel for pixel, its keys,
+// The message box: the "Delete Icon ?" box pixel for pixel, its keys,
 // the body and button syntax with its limits and bad input, the text field
 // path, and the function-key bar strip saved and put back.
 
@@ -58,12 +58,12 @@ class Query : public UiSession {
   }
 };
 
-// The "Delete Icon ?" box drawn by hand from its worked geometry: the window
+// The "Delete Icon ?" box drawn by hand from its geometry: the window
 // (248, 69)-(392, 130) in style 82, buttons 64 x 19 at client (4, 19) and
 // (72, 19), Yes the default and focused, the body line " ", and the bar
 // labels Yes, No, Cancel and OK above F3, F6, F9 and F10. Answers the
 // screen with it drawn and leaves the screen as it was.
-palmtop::Framebuffer WorkedDeleteBox(palmtop::Screen& screen) {
+palmtop::Framebuffer HandDrawnDeleteBox(palmtop::Screen& screen) {
   const palmtop::Framebuffer under = screen.pixels;
   Window* w = WindowOpen(WinStyleDialog, 248, 69, 392, 130, "Delete Icon ?");
   std::array<DialogControl, 2> buttons;
@@ -96,10 +96,10 @@ palmtop::Framebuffer WorkedDeleteBox(palmtop::Screen& screen) {
   return drawn;
 }
 
-TEST_F(Query, TheDeleteQuestionIsTheWorkedBoxPixelForPixel) {
+TEST_F(Query, TheDeleteQuestionIsACentredBoxWithYesFocusedPixelForPixel) {
   Background();
   const auto before = Snapshot();
-  const auto want = WorkedDeleteBox(screen());
+  const auto want = HandDrawnDeleteBox(screen());
   int answer = -1;
   const auto shots = Drive([&] { answer = AskYesNo("Delete Icon ?"); }, {KeyF10});
   ASSERT_EQ(shots.size(), 1u);

@@ -79,7 +79,7 @@ class Menus : public UiSession {
   }
 };
 
-TEST_F(Menus, TheBarAndItsFirstPullDownHaveTheirWorkedGeometry) {
+TEST_F(Menus, TheBarSpansTheScreenAndThePullDownFitsItsItems) {
   Clear();
   MenuOpenWindow(Bar, 0, 10);
   ASSERT_NE(Bar.window, nullptr);
@@ -117,8 +117,8 @@ TEST_F(Menus, TheBarAndItsFirstPullDownHaveTheirWorkedGeometry) {
   Bar.window = nullptr;
 }
 
-TEST_F(Menus, TheWorkedBarAndFilePullDownHoldPixelForPixel) {
-  // Drawn by hand from the worked numbers: the bar (0, 10)-(633, 28) with
+TEST_F(Menus, TheBarAndTheFilePullDownAreDrawnPixelForPixel) {
+  // Drawn by hand from the layout's numbers: the bar (0, 10)-(633, 28) with
   // items 64, 114, 64 and 64 wide from client x = 1, text 10 in; File at
   // (0, 28)-(165, 131) with six items 17 high, text 20 in.
   Noise();
