@@ -57,10 +57,10 @@ const MenuItem MoveItems[] = {
 };
 // clang-format on
 
-Menu FileMenu = {nullptr, MenuSideSwitch, 0, 0, 3, 3, FileItems};
-Menu EditMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, EditItems};
-Menu ShiftMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, ShiftItems};
-Menu MoveMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, MoveItems};
+constinit Menu FileMenu = MenuOfAll(MenuSideSwitch, FileItems);
+constinit Menu EditMenu = MenuOfAll(MenuSideSwitch, EditItems);
+constinit Menu ShiftMenu = MenuOfAll(MenuSideSwitch, ShiftItems);
+constinit Menu MoveMenu = MenuOfAll(MenuSideSwitch, MoveItems);
 
 // clang-format off
 const MenuItem BarItems[] = {
@@ -72,7 +72,7 @@ const MenuItem BarItems[] = {
     {"&Quit",  ItemReturn,  uint16_t{KeyF10}},
 };
 // clang-format on
-Menu MenuBar = {nullptr, MenuHorizontal | MenuStretch, 0, 0, 6, 6, BarItems};
+constinit Menu MenuBar = MenuOfAll(MenuHorizontal | MenuStretch, BarItems);
 
 const std::array<const char*, 12> HelpLines = {
     "Arrows ......... Move the cursor (F9: 4 pixels a step)",

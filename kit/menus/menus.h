@@ -68,6 +68,15 @@ struct Menu {
   std::span<const MenuItem> items = {};
 };
 
+// A menu over the whole item table, showing all of it, its counts taken
+// from the table itself.
+template <std::size_t N>
+constexpr Menu MenuOfAll(uint16_t flags, const MenuItem (&items)[N]) {
+  static_assert(N > 0 && N <= 0x7FFF, "a menu holds 1 to 32767 items");
+  constexpr auto count = static_cast<int16_t>(N);
+  return Menu{nullptr, flags, 0, 0, count, count, items};
+}
+
 // The scroll marks of long pull-downs: 8 x 8 images, white arrows on black.
 extern const std::array<uint8_t, 16> MoreAboveImage;
 extern const std::array<uint8_t, 16> MoreBelowImage;
