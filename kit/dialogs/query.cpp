@@ -238,9 +238,10 @@ void Build(QueryParts& q, std::size_t bufferSize) {
         Control(4, static_cast<int16_t>(y), static_cast<int16_t>(q.width - 12),
                 static_cast<int16_t>(fh + 6), 0, q.fieldLabel, EditProc, sizeof(EditState));
     // The field takes what the caller's buffer takes, no more: the text
-    // confirmed is the whole text.
+    // confirmed is the whole text. A field needs room for one character,
+    // which a one-byte buffer cannot return.
     q.fieldParams.capacity =
-        static_cast<int16_t>(std::min<std::size_t>(bufferSize - 1, QueryBodyCapacity));
+        static_cast<int16_t>(std::clamp<std::size_t>(bufferSize - 1, 1, QueryBodyCapacity));
     QueryControls[0].params = &q.fieldParams;
     y += fh + 6;
   }

@@ -397,6 +397,11 @@ TEST_F(QueryField, TheFieldTakesNoMoreThanTheCallersBufferSoWhatItShowsIsWhatCom
   Keys({KeyEnd, Char('x'), Char('y'), KeyF10});
   EXPECT_EQ(QueryBox("T", "ab", small, nullptr), DlgOk);
   EXPECT_STREQ(small.data(), "abx") << "typing stops where the buffer is full";
+  std::array<char, 1> none = {'x'};
+  Keys({Char('a'), KeyF10});
+  EXPECT_EQ(QueryBox("T", "abc", none, nullptr), DlgOk);
+  EXPECT_EQ(none[0], '\0') << "a one-byte buffer gets the empty text";
+  EXPECT_EQ(HeapGrowth(), 0u);
 }
 
 TEST(QueryPieces, SplitAtBarsStoresUpToTheLimit) {
