@@ -85,7 +85,7 @@ class FromGalleryTest : public ::testing::Test {
 TEST_F(FromGalleryTest, NewIconIsDrawnSavedInTheIconDirectoryAndListedOnReturn) {
   const int before = IconCount(drives_);
   // "AAAA" sorts first in C:\ICONS, the first directory: the new icon takes
-  // the cursor's cell 0, which the gallery redraws after the editor.
+  // cell 0, under the cursor.
   const e2e::RunResult run = drives_.RunGallery(
       "F2 " + drives_.Shot("editor.pbm") + " SPACE RIGHT SPACE DOWN SPACE F3 " +
       drives_.Shot("save-as.pbm") + " \"aaaa\" ENTER " + drives_.Shot("saved.pbm") + " F10 " +
