@@ -32,12 +32,13 @@ extern const std::array<uint16_t, 10> FunctionKeyCodes;
 // With a non-empty `editBuffer` the last line is the field's initial text
 // and the line before it (if any) the field's label. The field holds its
 // whole text, scrolling it when it is wider than the box, and takes no more
-// characters than `editBuffer` has room for (its size less one; an initial
+// characters than `editBuffer` has room for: its size less one (an initial
 // text keeps at most its size less two; a one-byte buffer gets the empty
-// text); its final text is copied into `editBuffer` whatever the outcome. Body lines, the title,
-// the label and buttons wider than the screen are cut, with "..." at the cut. `title`, `format` and
-// `buttons` may be nullptr. Answers the index of the button that ended the box, DlgOk (accepted
-// without a button) or DlgCancel.
+// text). Its final text is copied into `editBuffer` whatever the outcome.
+// Body lines, the title, the label and buttons wider than the screen are
+// cut, with "..." at the cut. `title`, `format` and `buttons` may be
+// nullptr. Answers the index of the button that ended the box, DlgOk
+// (accepted without a button) or DlgCancel.
 [[gnu::format(printf, 2, 5)]] int16_t QueryBox(const char* title, const char* format,
                                                std::span<char> editBuffer, const char* buttons,
                                                ...);
