@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/batch.h"
 #include "cli/colours.h"
 #include "cli/files.h"
 #include "icons/windows_icon.h"
+#include "palmtop/version.h"
 
 namespace cli {
 
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Usage =
-    "usage: ico2icn [--colours LIST] [--background] [--reverse] FILE.ICO... [-o DIR]\n";
+    "usage: ico2icn [--colours LIST] [--background] [--reverse] FILE.ICO... [-o DIR|-]\n";
 
 constexpr const char* Help =
     "Converts Windows icons (32 x 32, 16 colours, 766 bytes) to palmtop icons\n"
@@ -37,18 +37,19 @@ constexpr const char* Help =
     "  --background    black background (transparent pixels and margins)\n"
     "  --reverse       reverse video: every bit inverted, background included\n"
     "  -o DIR          write the icons into DIR (made when missing); default:\n"
-    "                  beside each input\n"
+    "                  beside each input. -o - writes the one icon given to the\n"
+    "                  standard output\n"
     "  --help          this text\n"
+    "  --version       the program's name and version\n"
     "\n"
-    "Each output is the input's name with its extension replaced by .ICN; a\n"
-    "file of that name in any case is replaced, through a temporary file and a\n"
-    "rename. A refused input is reported on standard error with the browser's\n"
-    "message and nothing is written for it. Exit status: 0 all converted, 1\n"
-    "some refused or not written, 2 usage error.\n";
-
-// Workers for a batch: one per FilesPerWorker files, at most WorkerLimit.
-constexpr std::size_t WorkerLimit = 8;
-constexpr std::size_t FilesPerWorker = 64;
+    "A FILE of - is the standard input (with -o -). Each output is the input's\n"
+    "name with its extension replaced by .ICN; a file of that name in any case\n"
+    "is replaced, through a temporary file and a rename (through a symbolic\n"
+    "link, the file it points to; a device or FIFO is written straight). Two\n"
+    "inputs that would give one output: the second is not converted. A refused\n"
+    "input is reported on standard error with the browser's message and\n"
+    "nothing is written for it. Exit status: 0 all converted, 1 some refused or\n"
+    "not written, 2 usage error.\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "ico2icn: %s\n%s", message.c_str(), Usage);
@@ -57,17 +58,22 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-Outcome ConvertOne(const fs::path& input, const fs::path& output,
-                   const icons::ConversionOptions& options, bool absent) {
-  std::array<uint8_t, icons::WindowsReadLimit> buffer;
-  const std::optional<std::size_t> got = ReadPrefix(input, buffer);
-  if (!got) return {icons::MessageIcoNotFound};
+Outcome BeginConvert(const fs::path& input, const fs::path& output,
+                     const icons::ConversionOptions& options, bool absent,
+                     std::vector<uint8_t>& buffer, PendingWrite& pending) {
+  const ReadResult read = ReadInto(input, buffer, icons::WindowsReadLimit);
+  if (!read.ok()) return {ReadErrorMessage(read.error, icons::MessageIcoNotFound)};
   icons::PalmtopImage image = icons::BlankPalmtopImage();
   const icons::Check check =
-      icons::ConvertWindowsIcon(std::span(buffer).first(*got), options, image);
+      icons::ConvertWindowsIcon(std::span(buffer).first(read.size), options, image);
   if (!check.ok()) return {check.message};
   const icons::PalmtopImage file = icons::WritePalmtopIcon(image);
-  switch (WriteReplacing(output, file, absent)) {
+  pending = BeginWrite(output, file, absent);
+  return {};
+}
+
+Outcome FinishConvert(PendingWrite& pending) {
+  switch (FinishWrite(pending)) {
     case WriteResult::Written:
       return {};
     case WriteResult::CannotCreate:
@@ -76,6 +82,14 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output,
       return {MessageCannotWrite, true};
   }
   return {MessageCannotWrite, true};
+}
+
+Outcome ConvertOne(const fs::path& input, const fs::path& output,
+                   const icons::ConversionOptions& options, bool absent) {
+  std::vector<uint8_t> buffer;
+  PendingWrite pending;
+  const Outcome outcome = BeginConvert(input, output, options, absent, buffer, pending);
+  return outcome.ok() ? FinishConvert(pending) : outcome;
 }
 
 int Ico2IcnMain(int argc, char** argv) {
@@ -89,6 +103,9 @@ int Ico2IcnMain(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, stdout);
       std::fputs(Help, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("ico2icn %s\n", palmtop::ProjectVersion);
       return 0;
     } else if (arg == "--background") {
       options.blackBackground = 1;
@@ -108,8 +125,13 @@ int Ico2IcnMain(int argc, char** argv) {
   }
   const std::vector<fs::path>& inputs = line.inputs();
   if (inputs.empty()) return UsageError("no icon files given");
+  const bool toStandardOutput = IsStandardStream(outputDir);
+  if (toStandardOutput && inputs.size() != 1) return UsageError("-o - takes one icon file");
+  for (const fs::path& input : inputs)
+    if (IsStandardStream(input) && !toStandardOutput)
+      return UsageError("the standard input has no name to give its icon: add -o -");
 
-  if (!outputDir.empty()) {
+  if (!outputDir.empty() && !toStandardOutput) {
     std::error_code ec;
     fs::create_directories(outputDir, ec);
     if (!fs::is_directory(outputDir, ec)) {
@@ -119,45 +141,44 @@ int Ico2IcnMain(int argc, char** argv) {
   }
 
   OutputNames names(outputDir);
-  std::vector<fs::path> outputs;
-  std::vector<char> absent(inputs.size(), 0);
+  std::vector<OutputName> outputs;
   outputs.reserve(inputs.size());
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    bool fresh = false;
-    outputs.push_back(names.For(inputs[k], ".ICN", &fresh));
-    absent[k] = fresh ? 1 : 0;
-  }
+  for (const fs::path& input : inputs)
+    outputs.push_back(toStandardOutput ? OutputName{outputDir, false, {}}
+                                       : names.For(input, ".ICN"));
 
-  // The files are independent and small, so the time goes into system calls:
-  // several workers overlap them. Reports keep the order of the arguments.
+  // Reports keep the order of the arguments.
   std::vector<Outcome> outcomes(inputs.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k = next++; k < inputs.size(); k = next++)
-      outcomes[k] = ConvertOne(inputs[k], outputs[k], options, absent[k] != 0);
-  };
-  const std::size_t workers =
-      std::min<std::size_t>({WorkerLimit, std::max(1u, std::thread::hardware_concurrency()),
-                             (inputs.size() + FilesPerWorker - 1) / FilesPerWorker});
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-  }
+  std::vector<PendingWrite> pending(inputs.size());
+  std::vector<uint8_t> buffer;
+  RunBatch(
+      inputs.size(),
+      [&](std::size_t k) {
+        if (outputs[k].takenBy.empty())
+          outcomes[k] = BeginConvert(inputs[k], outputs[k].path, options, outputs[k].absent, buffer,
+                                     pending[k]);
+      },
+      [&](std::size_t k) {
+        if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
+      });
 
   int failures = 0;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const fs::path& input = inputs[k];
-    const fs::path& output = outputs[k];
+    const OutputName& output = outputs[k];
     const Outcome& outcome = outcomes[k];
-    if (!outcome.ok()) {
-      const fs::path& named = outcome.aboutOutput ? output : input;
+    if (!output.takenBy.empty()) {
+      std::fprintf(stderr, "ico2icn: %s: not converted: its output %s is that of %s\n",
+                   input.c_str(), output.path.c_str(), output.takenBy.c_str());
+      ++failures;
+    } else if (!outcome.ok()) {
+      const fs::path& named = outcome.aboutOutput ? output.path : input;
       std::fprintf(stderr, "ico2icn: %s: %.*s\n", named.c_str(),
                    static_cast<int>(outcome.message.size()), outcome.message.data());
       ++failures;
-    } else if (!IsDosName(output.filename().string())) {
+    } else if (!toStandardOutput && !IsDosName(output.path.filename().string())) {
       std::fprintf(stderr, "ico2icn: %s: not an 8.3 name, the palmtop will not see it\n",
-                   output.c_str());
+                   output.path.c_str());
     }
   }
   return failures == 0 ? 0 : 1;

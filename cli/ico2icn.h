@@ -1,9 +1,12 @@
 #pragma once
 // ico2icn: Windows icons of the 766-byte form to palmtop icons, in batch.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
+#include "cli/files.h"
 #include "icons/check.h"
 #include "icons/colour_rule.h"
 
@@ -20,8 +23,17 @@ struct Outcome {
   bool ok() const { return message.empty(); }
 };
 
-// Converts one file under `options` and writes `output` through a temporary
-// file. A refused input writes nothing. `absent`: as for WriteReplacing.
+// Reads and converts one file under `options` ("-": the standard input) and
+// begins writing `output` into `pending`; `buffer` is the caller's, reused
+// from file to file. A refused input writes nothing. `absent`: as for
+// BeginWrite.
+Outcome BeginConvert(const std::filesystem::path& input, const std::filesystem::path& output,
+                     const icons::ConversionOptions& options, bool absent,
+                     std::vector<uint8_t>& buffer, PendingWrite& pending);
+// Puts the output of a BeginConvert that succeeded under its name.
+Outcome FinishConvert(PendingWrite& pending);
+
+// Both steps at once.
 Outcome ConvertOne(const std::filesystem::path& input, const std::filesystem::path& output,
                    const icons::ConversionOptions& options, bool absent = false);
 

@@ -75,16 +75,24 @@ TEST_F(FilesTest, LeavesReadOnlyFilesAndDirectoriesAlone) {
 TEST_F(FilesTest, OutputNamesFollowAnExistingSpellingAndTheChosenDirectory) {
   e2e::WriteFile(dir_ / "apple.icn", "old");
   cli::OutputNames beside;
-  EXPECT_EQ(beside.For(dir_ / "apple.ico", ".ICN"), dir_ / "apple.icn");
-  EXPECT_EQ(beside.For(dir_ / "APPLE.ICO", ".ICN"), dir_ / "apple.icn");
-  // A name given out once, not yet on disk, is kept for a later input that
-  // differs only by case.
-  EXPECT_EQ(beside.For(dir_ / "Bell.Ico", ".ICN"), dir_ / "Bell.ICN");
-  EXPECT_EQ(beside.For(dir_ / "BELL.ICO", ".ICN"), dir_ / "Bell.ICN");
-  EXPECT_EQ(beside.For(dir_ / "noext", ".ICN"), dir_ / "noext.ICN");
+  const cli::OutputName apple = beside.For(dir_ / "apple.ico", ".ICN");
+  EXPECT_EQ(apple.path, dir_ / "apple.icn");
+  EXPECT_FALSE(apple.absent);
+  EXPECT_EQ(apple.takenBy, "");
+  // A second input giving a name already given in this call learns whose it
+  // is, whether the name was on disk or not.
+  EXPECT_EQ(beside.For(dir_ / "APPLE.ICO", ".ICN").takenBy, dir_ / "apple.ico");
+  const cli::OutputName bell = beside.For(dir_ / "Bell.Ico", ".ICN");
+  EXPECT_EQ(bell.path, dir_ / "Bell.ICN");
+  EXPECT_TRUE(bell.absent);
+  const cli::OutputName again = beside.For(dir_ / "BELL.ICO", ".ICN");
+  EXPECT_EQ(again.path, dir_ / "Bell.ICN");
+  EXPECT_EQ(again.takenBy, dir_ / "Bell.Ico");
+  EXPECT_EQ(beside.For(dir_ / "noext", ".ICN").path, dir_ / "noext.ICN");
 
   cli::OutputNames into(dir_ / "out");
-  EXPECT_EQ(into.For("/elsewhere/apple.ico", ".png"), dir_ / "out" / "apple.png");
+  EXPECT_EQ(into.For("/elsewhere/apple.ico", ".png").path, dir_ / "out" / "apple.png");
+  EXPECT_EQ(into.For("/other/apple.ico", ".png").takenBy, "/elsewhere/apple.ico");
 }
 
 TEST(DosNameTest, AcceptsWhatThePalmtopShows) {

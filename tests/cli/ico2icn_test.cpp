@@ -115,7 +115,7 @@ TEST_F(Ico2IcnTest, RefusedFilesAreNamedWithTheBrowsersMessagesAndWriteNothing) 
                          "ico2icn: " + d + "CURSOR.CUR: Invalid icon file\n" +     //
                          "ico2icn: " + missing + ": No such file or directory\n" + "ico2icn: " + d +
                          "PALMTOP.ICN: Invalid icon file size\n" + "ico2icn: " + d +
-                         "FOLDER.ICO: No such file or directory\n");
+                         "FOLDER.ICO: Is a directory\n");
   // Only the good file was converted; the refused ones, the palmtop icon
   // passed by mistake among them, are as they were.
   EXPECT_EQ(Names(dir_.path()),
