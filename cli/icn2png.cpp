@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "cli/batch.h"
 #include "cli/files.h"
 #include "cli/ico2icn.h"
+#include "cli/options.h"
 #include "palmtop/version.h"
 
 namespace cli {
@@ -54,14 +54,6 @@ constexpr const char* Help =
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "icn2png: %s\n%s", message.c_str(), Usage);
   return 2;
-}
-
-bool ParseCount(std::string_view text, int limit, int& out) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > limit) return false;
-  out = n;
-  return true;
 }
 
 void Report(const fs::path& path, std::string_view message) {
@@ -138,10 +130,10 @@ int Icn2PngMain(int argc, char** argv) {
     } else if (arg == "--lcd") {
       inks = Inks::Lcd;
     } else if (value("--scale", text)) {
-      if (!ParseCount(text, ScaleLimit, scale))
+      if (!ParseWhole(text, 1, ScaleLimit, scale))
         return UsageError("--scale takes a whole number from 1 to " + std::to_string(ScaleLimit));
     } else if (value("--columns", text)) {
-      if (!ParseCount(text, 1000, columns))
+      if (!ParseWhole(text, 1, 1000, columns))
         return UsageError("--columns takes a whole number from 1 to 1000");
     } else if (value("-o", text) || value("--output", text)) {
       if (text.empty()) return UsageError("-o needs a directory");
@@ -218,13 +210,13 @@ int Icn2PngMain(int argc, char** argv) {
         DrawIconBitmap(image, scale, bitmap);
         const std::span<const uint8_t> png = encoder.Encode(bitmap, inks);
         if (png.empty())
-          outcomes[k] = {MessageCannotWrite, true};
+          outcomes[k] = {std::string(MessageCannotWrite), true};
         else
           pending[k] = BeginWrite(outputs[k].path, png, outputs[k].absent);
       },
       [&](std::size_t k) {
         if (outcomes[k].ok() && outputs[k].takenBy.empty())
-          outcomes[k] = {WriteMessage(FinishWrite(pending[k])), true};
+          outcomes[k] = {std::string(WriteMessage(FinishWrite(pending[k]))), true};
       });
 
   int failures = 0;
