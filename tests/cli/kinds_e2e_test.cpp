@@ -98,7 +98,8 @@ class KindsTest : public ::testing::Test {
     // blocks at 256 pixels, so that every scaled size is made of whole blocks.
     const std::string c = "\"" + Convert + "\"";
     const e2e::RunResult made = Shell(
-        c + " -size 32x32 gradient:white-black -fill red -draw 'circle 16,16 16,7'"
+        c +
+            " -size 32x32 gradient:white-black -fill red -draw 'circle 16,16 16,7'"
             " -alpha set -region 7x7+0+0 -alpha transparent +region -depth 8 PNG32:src32.png &&" +
             c + " src32.png -sample 16x16 PNG32:src16.png &&" +  //
             c + " src32.png -sample 48x48 PNG32:src48.png &&" +  //
@@ -154,9 +155,9 @@ TEST_F(KindsTest, EveryKindConvertsToTheInkOfAnIndependentReading) {
     const Rgba reference = ReadRgba(dir_ / "ref.png");
     ASSERT_GT(reference.width, 0);
     for (const int threshold : {100, 200}) {
-      const e2e::RunResult run = e2e::Run({e2e::Bin("ico2icn"), "--threshold",
-                                           std::to_string(threshold), "-o", "-",
-                                           (dir_ / kind.file).string()});
+      const e2e::RunResult run =
+          e2e::Run({e2e::Bin("ico2icn"), "--threshold", std::to_string(threshold), "-o", "-",
+                    (dir_ / kind.file).string()});
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(Differs(run.out, ReferenceInk(reference, threshold)), "")
           << "threshold " << threshold;
@@ -182,7 +183,8 @@ TEST_F(KindsTest, ListSaysWhatIcotoolSaysAndTheFormat) {
     ASSERT_EQ(Shell(env + kind.make, dir_.path()).status, 0);
     const e2e::RunResult icotool = Shell(std::string("icotool -l ") + kind.file, dir_.path());
     ASSERT_EQ(icotool.status, 0) << icotool.err;
-    const e2e::RunResult ours = e2e::Run({e2e::Bin("ico2icn"), "--list", (dir_ / kind.file).string()});
+    const e2e::RunResult ours =
+        e2e::Run({e2e::Bin("ico2icn"), "--list", (dir_ / kind.file).string()});
     ASSERT_EQ(ours.status, 0) << ours.err;
     // Ours is icotool's line with the format after it.
     std::istringstream theirs(icotool.out), mine(ours.out);
