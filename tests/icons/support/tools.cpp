@@ -64,10 +64,11 @@ std::optional<icons::RgbaImage> ReadRgbaPng(const fs::path& path) {
   return image;
 }
 
-std::optional<icons::RgbaImage> ConvertReading(const std::string& convert, const fs::path& path) {
+std::optional<icons::RgbaImage> ConvertReading(const std::string& convert, const fs::path& path,
+                                               int frame) {
   const fs::path out = path.string() + ".reading.png";
-  const e2e::RunResult run =
-      e2e::Run({convert, path.string() + "[0]", "-depth", "8", "PNG32:" + out.string()});
+  const e2e::RunResult run = e2e::Run({convert, path.string() + "[" + std::to_string(frame) + "]",
+                                       "-depth", "8", "PNG32:" + out.string()});
   if (run.status != 0) return std::nullopt;
   return ReadRgbaPng(out);
 }
