@@ -167,10 +167,10 @@ TEST_F(WritingTest, ASheetGoesToTheStandardOutputAsDashOrAsDevStdout) {
   fs::create_directories(icons);
   e2e::WriteFile(icons / "A.ICN", Icn(4));
   e2e::WriteFile(icons / "B.ICN", Icn(5));
-  ASSERT_EQ(e2e::Run({e2e::Bin("icn2png"), "--sheet", (dir_ / "sheet.png").string(),
-                      icons.string()})
-                .status,
-            0);
+  ASSERT_EQ(
+      e2e::Run({e2e::Bin("icn2png"), "--sheet", (dir_ / "sheet.png").string(), icons.string()})
+          .status,
+      0);
   const std::string want = e2e::ReadFile(dir_ / "sheet.png");
   ASSERT_TRUE(IsPng(want));
   const bool linked = fs::is_symlink("/dev/stdout");
@@ -222,9 +222,9 @@ TEST_F(WritingTest, ADirectoryAsInputIsNamedAsSuch) {
 TEST_F(WritingTest, LcdPicturesHaveThePalmtopsColours) {
   const std::string icn = Icn(8);
   e2e::WriteFile(dir_ / "A.ICN", icn);
-  ASSERT_EQ(e2e::Run({e2e::Bin("icn2png"), "--lcd", "--scale", "2", (dir_ / "A.ICN").string()})
-                .status,
-            0);
+  ASSERT_EQ(
+      e2e::Run({e2e::Bin("icn2png"), "--lcd", "--scale", "2", (dir_ / "A.ICN").string()}).status,
+      0);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir_ / "A.png").c_str()));
@@ -238,8 +238,8 @@ TEST_F(WritingTest, LcdPicturesHaveThePalmtopsColours) {
     for (int x = 0; x < 88; ++x) {
       const uint8_t* p = &rgb[static_cast<std::size_t>((y * 88 + x) * 3)];
       const bool ink = icons::PalmtopPixel(bits, x / 2, y / 2);
-      const std::vector<int> want = ink ? std::vector<int>{0x30, 0x38, 0x10}
-                                        : std::vector<int>{0xA0, 0xA8, 0xA0};
+      const std::vector<int> want =
+          ink ? std::vector<int>{0x30, 0x38, 0x10} : std::vector<int>{0xA0, 0xA8, 0xA0};
       ASSERT_EQ((std::vector<int>{p[0], p[1], p[2]}), want) << x << ", " << y;
     }
 }
