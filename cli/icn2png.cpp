@@ -197,18 +197,23 @@ int Icn2PngMain(int argc, char** argv) {
   // with `aboutOutput`, about the picture.
   std::vector<Outcome> outcomes(inputs.size());
   std::vector<PendingWrite> pending(inputs.size());
-  std::vector<uint8_t> buffer;
-  icons::PalmtopImage image = icons::BlankPalmtopImage();
-  Bitmap bitmap;
-  PngEncoder encoder;
+  // What one thread keeps from icon to icon.
+  struct Painter {
+    std::vector<uint8_t> buffer;
+    icons::PalmtopImage image = icons::BlankPalmtopImage();
+    Bitmap bitmap;
+    PngEncoder encoder;
+  };
+  std::vector<Painter> painters(BatchWorkers(inputs.size()));
   RunBatch(
       inputs.size(),
-      [&](std::size_t k) {
+      [&](std::size_t worker, std::size_t k) {
         if (!outputs[k].takenBy.empty()) return;
-        outcomes[k].message = ReadIcon(inputs[k], image, buffer);
+        Painter& painter = painters[worker];
+        outcomes[k].message = ReadIcon(inputs[k], painter.image, painter.buffer);
         if (!outcomes[k].ok()) return;
-        DrawIconBitmap(image, scale, bitmap);
-        const std::span<const uint8_t> png = encoder.Encode(bitmap, inks);
+        DrawIconBitmap(painter.image, scale, painter.bitmap);
+        const std::span<const uint8_t> png = painter.encoder.Encode(painter.bitmap, inks);
         if (png.empty())
           outcomes[k] = {std::string(MessageCannotWrite), true};
         else

@@ -267,13 +267,13 @@ int Ico2IcnMain(int argc, char** argv) {
   // Reports keep the order of the arguments.
   std::vector<Outcome> outcomes(inputs.size());
   std::vector<PendingWrite> pending(inputs.size());
-  Converter converter;
+  std::vector<Converter> converters(BatchWorkers(inputs.size()));
   RunBatch(
       inputs.size(),
-      [&](std::size_t k) {
+      [&](std::size_t worker, std::size_t k) {
         if (outputs[k].takenBy.empty())
           outcomes[k] = BeginConvert(inputs[k], outputs[k].path, conversion, outputs[k].absent,
-                                     converter, pending[k]);
+                                     converters[worker], pending[k]);
       },
       [&](std::size_t k) {
         if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
