@@ -332,7 +332,14 @@ std::string Capitals(std::string_view text) {
 OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
   fs::path directory = directory_.empty() ? input.parent_path() : directory_;
   const std::string name = input.stem().string() + std::string(extension);
-  auto [entry, fresh] = listed_.try_emplace(directory.string());
+  // One directory spelt two ways ("icons", "./icons/") is one place.
+  auto [place, unseen] = places_.try_emplace(directory.string());
+  if (unseen) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(directory.empty() ? "." : directory, ec);
+    place->second = ec ? directory.string() : canonical.string();
+  }
+  auto [entry, fresh] = listed_.try_emplace(place->second);
   auto& names = entry->second;
   if (fresh) {
     std::error_code ec;

@@ -121,6 +121,8 @@ class OutputNames {
     std::filesystem::path givenFor;  // the input it was given to, or empty
   };
   std::filesystem::path directory_;
+  // directory as given -> the directory it is, links followed
+  std::unordered_map<std::string, std::string> places_;
   // directory -> (name in capitals -> what is known of it)
   std::unordered_map<std::string, std::unordered_map<std::string, Known>> listed_;
 };

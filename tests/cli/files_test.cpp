@@ -148,6 +148,9 @@ TEST_F(FilesTest, OutputNamesFollowAnExistingSpellingAndTheChosenDirectory) {
   EXPECT_EQ(again.path, dir_ / "Bell.ICN");
   EXPECT_EQ(again.takenBy, dir_ / "Bell.Ico");
   EXPECT_EQ(beside.For(dir_ / "noext", ".ICN").path, dir_ / "noext.ICN");
+  // The same folder spelt another way is the same place.
+  fs::create_directory(dir_ / "sub");
+  EXPECT_EQ(beside.For(dir_ / "sub" / ".." / "BELL.ico", ".ICN").takenBy, dir_ / "Bell.Ico");
 
   cli::OutputNames into(dir_ / "out");
   EXPECT_EQ(into.For("/elsewhere/apple.ico", ".png").path, dir_ / "out" / "apple.png");
