@@ -226,4 +226,41 @@ TEST_F(KindsTest, ImageAndSizeChooseAnotherImage) {
   EXPECT_NE(none.err.find("no image 4"), std::string::npos) << none.err;
 }
 
+TEST_F(KindsTest, ColourNamesMeanTheColoursOfTheIconsOwnTable) {
+  // icotool orders its colour table its own way (white and red are not where
+  // the standard palette has them); "red" must still pick the red pixels.
+  ASSERT_EQ(
+      Shell("\"" + Convert +
+                "\" +antialias -size 32x32 xc:white -fill red -draw 'circle 16,16 16,6'"
+                " -fill black -draw 'rectangle 0,28 31,31' -colors 16 PNG8:circle.png &&"
+                " icotool -c -b 4 -o circle.ico circle.png && icotool -x -o ref.png circle.ico",
+            dir_.path())
+          .status,
+      0);
+  const Rgba reference = ReadRgba(dir_ / "ref.png");
+  ASSERT_EQ(reference.width, 32);
+  struct Case {
+    const char* colours;
+    bool (*black)(const uint8_t* rgb);
+  };
+  const Case cases[] = {
+      {"red", [](const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 0; }},
+      {"white", [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }},
+      {"black,red", [](const uint8_t* p) { return p[1] == 0 && p[2] == 0; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> ink(32 * 32);
+    int count = 0;
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+      ink[i] = c.black(&reference.pixels[i * 4]);
+      count += ink[i] ? 1 : 0;
+    }
+    ASSERT_GT(count, 0) << c.colours;
+    const e2e::RunResult run = e2e::Run(
+        {e2e::Bin("ico2icn"), "--colours", c.colours, "-o", "-", (dir_ / "circle.ico").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Differs(run.out, ink), "") << c.colours;
+  }
+}
+
 }  // namespace
