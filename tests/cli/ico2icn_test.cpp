@@ -189,6 +189,16 @@ TEST_F(Ico2IcnTest, UsageErrorsAndHelp) {
            {a, "--colours"},
            {"--frobnicate", a},
            {a, "-o"},
+           {"--threshold", "256", a},
+           {"--threshold", "dark", a},
+           {"--dither", "--threshold", "90", a},
+           {"--colours", "red", "--dither", a},
+           {"--image", "0", a},
+           {"--size", "0", a},
+           {"--image", "1", "--size", "16", a},
+           {"--list", "-o", (dir_ / "out").string(), a},
+           {"-"},
+           {a, a, "-o", "-"},
        }) {
     const e2e::RunResult run = Ico2Icn(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
