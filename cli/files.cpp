@@ -44,6 +44,9 @@ class Descriptor {
 // Unique within the process; the pid makes it unique between processes.
 std::atomic<unsigned> TempCounter{0};
 
+// Room for the counter at the end of a temporary file's name.
+constexpr std::size_t TempCounterDigits = 10;
+
 // How many links a name may pass through before it counts as a loop, as the
 // kernel counts them.
 constexpr int LinkHopLimit = 40;
@@ -252,7 +255,9 @@ PendingWrite BeginWrite(const fs::path& target, std::span<const uint8_t> bytes, 
   // A named temporary file, hidden (a leading "."), so that the palmtop never
   // lists it, renamed over the target.
   static const std::string pid = std::to_string(::getpid());
-  const std::string stem = "." + followed.path.filename().string() + "." + pid + ".";
+  std::string stem = "." + followed.path.filename().string() + "." + pid + ".";
+  // A name near the longest a directory holds leaves no room to add to it.
+  if (stem.size() + TempCounterDigits > NAME_MAX) stem = ".~" + pid + ".";
   const fs::path directory = followed.path.parent_path();
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {

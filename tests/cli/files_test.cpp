@@ -74,6 +74,14 @@ TEST_F(FilesTest, LeavesReadOnlyFilesAndDirectoriesAlone) {
   EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"LOCKED.ICN", "SUB.ICN"}));
 }
 
+TEST_F(FilesTest, ANameAsLongAsTheDirectoryHoldsIsReplacedToo) {
+  const fs::path target = dir_ / (std::string(251, 'L') + ".ICN");
+  e2e::WriteFile(target, "old");
+  ASSERT_EQ(cli::WriteReplacing(target, Bytes("new")), cli::WriteResult::Written);
+  EXPECT_EQ(e2e::ReadFile(target), "new");
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{target.filename().string()});
+}
+
 TEST_F(FilesTest, DevicesAreWrittenStraightAndLinkLoopsRefused) {
   // A device stays what it is; nothing is made beside it.
   EXPECT_EQ(cli::WriteReplacing("/dev/null", Bytes("gone")), cli::WriteResult::Written);
