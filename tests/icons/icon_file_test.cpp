@@ -41,9 +41,9 @@ RgbaImage Source(int32_t side, int colours, bool alphas, uint32_t seed) {
   RgbaImage image = icons::MakeRgbaImage(side, side);
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x) {
-      RgbaPixel pixel = palette[static_cast<std::size_t>(x * 7 / side + y * 3 + x * y) %
-                                palette.size()];
-      if (x + y < side / 2) pixel.alpha = alphas ? static_cast<uint8_t>((x + y) * 510 / side) : 0;
+      RgbaPixel pixel =
+          palette[static_cast<std::size_t>(x * 7 / side + y * 3 + x * y) % palette.size()];
+      if (x + y < side / 2) pixel.alpha = static_cast<uint8_t>(alphas ? (x + y) * 510 / side : 0);
       image.At(x, y) = pixel;
     }
   return image;
@@ -61,9 +61,8 @@ std::vector<Listed> IcotoolList(const std::string& icotool, const fs::path& file
   std::string line;
   const auto number = [](const std::string& text, const std::string& key) {
     std::smatch match;
-    return std::regex_search(text, match, std::regex("--" + key + "=(\\d+)"))
-               ? std::stoi(match[1])
-               : 0;
+    return std::regex_search(text, match, std::regex("--" + key + "=(\\d+)")) ? std::stoi(match[1])
+                                                                              : 0;
   };
   while (std::getline(lines, line)) {
     Listed entry;
@@ -83,12 +82,12 @@ std::vector<Listed> IcotoolList(const std::string& icotool, const fs::path& file
 // One way of making a file: a tool, its options, and the pictures it is given.
 struct Kind {
   const char* name;
-  bool imageMagick;                   // convert, else icotool -c
-  std::vector<std::string> options;   // before the inputs
-  std::vector<int32_t> sides;         // one source picture each
+  bool imageMagick;                  // convert, else icotool -c
+  std::vector<std::string> options;  // before the inputs
+  std::vector<int32_t> sides;        // one source picture each
   int colours;
   bool alphas;
-  std::vector<int16_t> formats;       // expected per entry, in file order
+  std::vector<int16_t> formats;  // expected per entry, in file order
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -107,8 +106,8 @@ class IconKindTest : public ::testing::TestWithParam<Kind> {
   }
   fs::path Make() {
     const Kind& kind = GetParam();
-    const bool cursor = std::find(kind.options.begin(), kind.options.end(), "--cursor") !=
-                        kind.options.end();
+    const bool cursor =
+        std::find(kind.options.begin(), kind.options.end(), "--cursor") != kind.options.end();
     const fs::path file = work_ / (cursor ? "made.cur" : "made.ico");
     std::vector<std::string> argv;
     if (kind.imageMagick) {
@@ -246,7 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}},
         Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 16, false, {Dib}},
         Kind{"icotool_cursor", false, {"--cursor", "-X", "3", "-Y", "5"}, {32}, 16, false, {Dib}},
-        Kind{"convert_auto_resize_32", true, {"-define", "icon:auto-resize=32"}, {64}, 200, true,
+        Kind{"convert_auto_resize_32",
+             true,
+             {"-define", "icon:auto-resize=32"},
+             {64},
+             200,
+             true,
              {Dib}},
         Kind{"convert_auto_resize_many",
              true,
@@ -326,12 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
             "icon entry 1 is too short for its image"},
         Lie{"truncated_file", [](auto& b) { b.resize(b.size() - 1); },
             "icon entry 2 reaches past the end of the file"},
-        Lie{"count_past_directory", [](auto& b) { b[4] = 0xFF; b[5] = 0xFF; },
+        Lie{"count_past_directory",
+            [](auto& b) {
+              b[4] = 0xFF;
+              b[5] = 0xFF;
+            },
             "icon file ends inside its directory"},
-        Lie{"no_images", [](auto& b) { b[4] = 0; },
-            "icon file holds no images"},
-        Lie{"two_bits", [](auto& b) { b[782 + 14] = 2; },
-            "icon entry 2 has 2 bits per pixel"},
+        Lie{"no_images", [](auto& b) { b[4] = 0; }, "icon file holds no images"},
+        Lie{"two_bits", [](auto& b) { b[782 + 14] = 2; }, "icon entry 2 has 2 bits per pixel"},
         Lie{"rle", [](auto& b) { b[782 + 16] = 2; },
             "icon entry 2 uses compression 2, which is not read"},
         Lie{"odd_header_size", [](auto& b) { b[782] = 30; },
@@ -376,7 +382,7 @@ struct Choice {
   const char* name;
   std::vector<std::array<int, 2>> images;  // side, depth
   icons::ImageChoice choice;
-  int index;                 // the entry chosen, from 1; 0: refused
+  int index;  // the entry chosen, from 1; 0: refused
   std::string message;
 };
 
@@ -416,7 +422,10 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"by_index", {{32, 4}, {48, 32}}, {2, 0}, 2, ""},
         Choice{"by_size", {{32, 4}, {48, 32}, {48, 8}}, {0, 48}, 2, ""},
         Choice{"by_size_16_colour", {{48, 32}, {48, 4}}, {0, 48}, 2, ""},
-        Choice{"index_beyond", {{32, 4}, {48, 32}}, {3, 0}, 0,
+        Choice{"index_beyond",
+               {{32, 4}, {48, 32}},
+               {3, 0},
+               0,
                "icon file has no image 3 (it holds 2)"},
         Choice{"index_negative", {{32, 4}}, {-1, 0}, 0, "icon file has no image -1 (it holds 1)"},
         Choice{"size_missing", {{32, 4}, {48, 32}}, {0, 64}, 0, "icon file has no 64 x 64 image"}),

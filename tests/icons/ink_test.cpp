@@ -26,15 +26,15 @@ struct PlaceRow {
 
 TEST(InkTest, EverySizeFitsTheIconKeepingItsAspectCentred) {
   const PlaceRow rows[] = {
-      {32, 32, {6, 0, 32, 32}},    // where LOOKSEE puts a Windows icon
-      {44, 32, {0, 0, 44, 32}},    // pixel for pixel
-      {16, 16, {6, 0, 32, 32}},    // small ones grow
-      {48, 48, {6, 0, 32, 32}},    {256, 256, {6, 0, 32, 32}},
+      {32, 32, {6, 0, 32, 32}},  // where LOOKSEE puts a Windows icon
+      {44, 32, {0, 0, 44, 32}},  // pixel for pixel
+      {16, 16, {6, 0, 32, 32}},  // small ones grow
+      {48, 48, {6, 0, 32, 32}},   {256, 256, {6, 0, 32, 32}},
       {88, 32, {0, 8, 44, 16}},    // wide: fills the width
       {10, 40, {18, 0, 8, 32}},    // tall: fills the height
       {640, 200, {0, 9, 44, 14}},  // a palmtop screen: 44 x 13.75, rounded
       {1000, 1, {0, 15, 44, 1}},   // never less than a pixel
-      {1, 1000, {21, 0, 1, 32}},   {33, 32, {5, 0, 33, 32}},
+      {1, 1000, {21, 0, 1, 32}},  {33, 32, {5, 0, 33, 32}},
   };
   for (const PlaceRow& row : rows) {
     const icons::Placement got = icons::PlacementOf(row.width, row.height);
@@ -52,7 +52,7 @@ TEST(InkTest, ScalingAveragesTheAreaEachPixelCovers) {
   three.At(1, 0) = {90, 90, 90, 255};
   three.At(2, 0) = {240, 240, 240, 255};
   const RgbaImage two = icons::ScaleImage(three, 2, 1);
-  EXPECT_EQ(two.At(0, 0), (RgbaPixel{30, 30, 30, 255}));    // (2 x 0 + 1 x 90) / 3
+  EXPECT_EQ(two.At(0, 0), (RgbaPixel{30, 30, 30, 255}));     // (2 x 0 + 1 x 90) / 3
   EXPECT_EQ(two.At(1, 0), (RgbaPixel{190, 190, 190, 255}));  // (1 x 90 + 2 x 240) / 3
   // 2 x 2 to 1 x 1, one pixel transparent: it lends no colour, a quarter of
   // the alpha.
@@ -168,9 +168,9 @@ TEST(InkTest, DitherSpreadsNoErrorThroughTransparentPixels) {
 
 TEST(InkTest, ColoursTakeTheNearestStandardColour) {
   RgbaImage picture = icons::MakeRgbaImage(3, 1);
-  picture.At(0, 0) = {250, 10, 5, 255};    // red
-  picture.At(1, 0) = {10, 10, 120, 255};   // dark blue
-  picture.At(2, 0) = {250, 250, 240, 255}; // white
+  picture.At(0, 0) = {250, 10, 5, 255};     // red
+  picture.At(1, 0) = {10, 10, 120, 255};    // dark blue
+  picture.At(2, 0) = {250, 250, 240, 255};  // white
   ConversionOptions options;
   for (auto& entry : options.colours) entry.selected = 0;
   options.colours[9].selected = 1;  // "Red"

@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"bmp_no_pixels", Bmp(0, 5, 8, 54, 200), "BMP picture has no pixels"},
         Refused{"pbm_short_rows", Text("P4 16 3\n\x01\x02\x03"), "PBM picture ends before"},
         Refused{"pbm_plain_short", Text("P1 3 2 1 0 1 0 x"), "PBM picture ends before"},
+        Refused{"pbm_plain_claims_more_than_it_holds", Text("P1 16000 2000 1 0 1"),
+                "PBM picture ends before"},
         Refused{"pbm_no_height", Text("P4 16\n"), "PBM picture has an unreadable header"},
         Refused{"pbm_huge", Text("P4 99999999 2\n"), "PBM picture has an unreadable header"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -224,6 +226,48 @@ TEST(PictureTest, CropKeepsPixelsAndMakesTheOutsideTransparent) {
   EXPECT_EQ(part.At(0, 0), (RgbaPixel{9, 9, 9, 255}));
   EXPECT_EQ(part.At(2, 0).alpha, 0);
   EXPECT_EQ(part.At(0, 2).alpha, 0);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG whose header claims width x height RGBA pixels, with a few bytes of
+// picture data: a decoder that believed it would allocate for all of them.
+std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  std::vector<uint8_t> chunk = {'I', 'H', 'D', 'R'};
+  for (const uint32_t v : {width, height})
+    for (int b = 3; b >= 0; --b) chunk.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+  const uint32_t crc = Crc32(chunk);
+  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(crc >> (8 * b)));
+  std::vector<uint8_t> data = {'I', 'D', 'A', 'T'};
+  data.resize(4 + 200, 0x55);
+  bytes.insert(bytes.end(), {0, 0, 0, 200});
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  const uint32_t dataCrc = Crc32(data);
+  for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(dataCrc >> (8 * b)));
+  return bytes;
+}
+
+TEST(PictureTest, APngClaimingMorePixelsThanItsBytesHoldIsRefusedBeforeDecoding) {
+  RgbaImage image;
+  EXPECT_EQ(icons::ReadPng(ClaimingPng(4000, 4000), image).message,
+            "PNG picture is too short for its size");
+  EXPECT_EQ(icons::ReadPng(ClaimingPng(20000, 10), image).message,
+            "PNG picture is larger than the 16384 x 16384 pixels read");
+  EXPECT_EQ(image.width, 0);
 }
 
 }  // namespace
