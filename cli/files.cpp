@@ -220,6 +220,17 @@ bool LinkUnnamed(int fd, const fs::path& target) {
   return ::linkat(AT_FDCWD, self.data(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// A hidden name (a leading ".", so that the palmtop never lists it) beside
+// `target`, unused so far by this process; the pid sets it apart from other
+// processes'.
+fs::path TempName(const fs::path& target) {
+  static const std::string pid = std::to_string(::getpid());
+  std::string stem = "." + target.filename().string() + "." + pid + ".";
+  // A name near the longest a directory holds leaves no room to add to it.
+  if (stem.size() + TempCounterDigits > NAME_MAX) stem = ".~" + pid + ".";
+  return target.parent_path() / (stem + std::to_string(TempCounter.fetch_add(1)));
+}
+
 }  // namespace
 
 PendingWrite BeginWrite(const fs::path& target, std::span<const uint8_t> bytes, bool absent) {
@@ -247,28 +258,25 @@ PendingWrite BeginWrite(const fs::path& target, std::span<const uint8_t> bytes, 
     mode = existing.st_mode & 07777;
   } else if (errno != ENOENT) {
     return PendingWrite(WriteResult::CannotCreate);
-  } else if (BeginNew(followed.path, bytes, pending.fd_)) {
-    pending.step_ = PendingWrite::Step::Link;
+  }
+  if (BeginNew(followed.path, bytes, pending.fd_)) {
+    // An existing file keeps its permissions, whatever the umask says.
+    if (exists) ::fchmod(pending.fd_, mode);
+    pending.step_ = exists ? PendingWrite::Step::Replace : PendingWrite::Step::Link;
     return pending;
   }
 
-  // A named temporary file, hidden (a leading "."), so that the palmtop never
-  // lists it, renamed over the target.
-  static const std::string pid = std::to_string(::getpid());
-  std::string stem = "." + followed.path.filename().string() + "." + pid + ".";
-  // A name near the longest a directory holds leaves no room to add to it.
-  if (stem.size() + TempCounterDigits > NAME_MAX) stem = ".~" + pid + ".";
-  const fs::path directory = followed.path.parent_path();
+  // Without unnamed files: a named temporary file, renamed over the target
+  // when the write is finished.
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    pending.temp_ = directory / (stem + std::to_string(TempCounter.fetch_add(1)));
+    pending.temp_ = TempName(followed.path);
     raw = ::open(pending.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (raw < 0 && errno != EEXIST) return PendingWrite(WriteResult::CannotCreate);
   }
   if (raw < 0) return PendingWrite(WriteResult::CannotCreate);
   pending.step_ = PendingWrite::Step::Rename;
   Descriptor fd(raw);
-  // An existing file keeps its permissions, whatever the umask says.
   if (exists) ::fchmod(fd.get(), mode);
   const bool written = WriteAll(fd.get(), bytes);
   if (!(fd.Close() && written)) {
@@ -288,6 +296,24 @@ WriteResult FinishWrite(PendingWrite& pending) {
         return WriteResult::Written;
       ::unlink(pending.temp_.c_str());
       return WriteResult::CannotCreate;
+    case Step::Replace: {
+      // The whole file gets a hidden name only now, and keeps it only until
+      // the rename just after: a killed batch leaves at most one behind.
+      Descriptor fd(std::exchange(pending.fd_, -1));
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temp = TempName(pending.target_);
+        if (!LinkUnnamed(fd.get(), temp)) {
+          if (errno == EEXIST) continue;
+          return WriteResult::CannotCreate;
+        }
+        if (::rename(temp.c_str(), pending.target_.c_str()) != 0) {
+          ::unlink(temp.c_str());
+          return WriteResult::CannotCreate;
+        }
+        return fd.Close() ? WriteResult::Written : WriteResult::CannotWrite;
+      }
+      return WriteResult::CannotCreate;
+    }
     case Step::Link: {
       Descriptor fd(std::exchange(pending.fd_, -1));
       if (LinkUnnamed(fd.get(), pending.target_))

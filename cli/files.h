@@ -40,9 +40,9 @@ std::string_view ReadErrorMessage(int error, std::string_view notFound);
 
 enum class WriteResult { Written, CannotCreate, CannotWrite };
 
-// A write begun by BeginWrite: the bytes are in a temporary file that
-// FinishWrite puts under its name. Destroying it unfinished leaves nothing
-// behind.
+// A write begun by BeginWrite: the bytes are in a temporary file, unnamed
+// where the file system allows, that FinishWrite puts under its name.
+// Destroying it unfinished leaves nothing behind.
 class PendingWrite {
  public:
   PendingWrite() = default;
@@ -56,7 +56,7 @@ class PendingWrite {
  private:
   friend PendingWrite BeginWrite(const std::filesystem::path&, std::span<const uint8_t>, bool);
   friend WriteResult FinishWrite(PendingWrite&);
-  enum class Step : uint8_t { Done, Link, Rename };
+  enum class Step : uint8_t { Done, Link, Replace, Rename };
   void Drop();
 
   WriteResult result_ = WriteResult::Written;
