@@ -6,9 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,6 +23,8 @@
 #include "icons/windows_icon.h"
 #include "palmtop/version.h"
 #include "support/e2e.h"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -242,6 +248,51 @@ TEST_F(WritingTest, LcdPicturesHaveThePalmtopsColours) {
           ink ? std::vector<int>{0x30, 0x38, 0x10} : std::vector<int>{0xA0, 0xA8, 0xA0};
       ASSERT_EQ((std::vector<int>{p[0], p[1], p[2]}), want) << x << ", " << y;
     }
+}
+
+TEST_F(WritingTest, ABatchKilledHalfWayLeavesWholeFilesAndAtMostOneTemporary) {
+  // Every output exists already, so that each is replaced; the batch is
+  // killed at some point of its work, whichever.
+  const int count = 3000;
+  const fs::path in = dir_ / "in", out = dir_ / "out";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  const std::string ico = Ico(9), old = Icn(10);
+  std::vector<std::string> argv = {e2e::Bin("ico2icn"), "-o", out.string()};
+  for (int i = 0; i < count; ++i) {
+    const std::string stem = "I" + std::to_string(10000 + i);
+    e2e::WriteFile(in / (stem + ".ICO"), ico);
+    e2e::WriteFile(out / (stem + ".ICN"), old);
+    argv.push_back((in / (stem + ".ICO")).string());
+  }
+  const fs::path alone = dir_ / "alone";
+  ASSERT_EQ(e2e::Run({e2e::Bin("ico2icn"), "-o", alone.string(), argv[3]}).status, 0);
+  const std::string converted = e2e::ReadFile(alone / "I10000.ICN");
+  ASSERT_NE(converted, old);
+
+  for (const int delay : {5, 30}) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    int hidden = 0, replaced = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') {
+        ++hidden;
+        continue;
+      }
+      const std::string bytes = e2e::ReadFile(entry.path());
+      ASSERT_TRUE(bytes == old || bytes == converted) << name;
+      replaced += bytes == converted ? 1 : 0;
+    }
+    EXPECT_LE(hidden, 1) << "killed after " << delay << " ms, " << replaced << " replaced";
+  }
 }
 
 TEST_F(WritingTest, VersionNamesTheProgram) {
