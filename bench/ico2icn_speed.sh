@@ -1,47 +1,39 @@
 #!/bin/sh
-# ico2icn's speed on a large batch, beside the tool a user would otherwise
-# reach for and beside the bare file system cost of the same work.
+# ico2icn's speed on a large batch, beside the bare cost of the same file
+# work and beside the tool a user would otherwise reach for.
 #
-#   bench/ico2icn_speed.sh [BUILD_DIR] [COUNT]
+#   bench/ico2icn_speed.sh [BUILD_DIR] [COUNT] [ROUNDS]
 #
-# BUILD_DIR holds bin/ico2icn and bin/icogen (default: build). COUNT icons
-# (default 10000) are made by copying the demo Windows icons; ico2icn
-# converts them all in one call into a fresh directory. ImageMagick's
-# `mogrify -format pbm` converts 500 of them (enough to know its rate). The
-# floor is what reading COUNT files of 766 bytes and writing COUNT files of
-# 200 bytes costs with plain tools (cat and split), one process each.
-# The fast figures are the best of three runs, mogrify's (minutes) is one
-# run; all see the files warm in the page cache, as they were just made.
+# BUILD_DIR holds bin/ico2icn and bin/icogen (default: build/default). COUNT
+# icons (default 10000) are made by copying the demo Windows icons; ico2icn
+# converts them all in one call into a fresh directory. The floor
+# (bench/batch_floor.c, built here with cc) does the same file work in plain
+# system calls on one thread: per file open, read, close, create, write 200
+# bytes, close. ImageMagick's `mogrify -format pbm` converts a sample of
+# MOGRIFY_SAMPLE icons (default 50; 0 leaves it out), as it takes about a
+# tenth of a second per icon.
+#
+# Each of ROUNDS rounds (default 7) runs the floor and ico2icn back to back,
+# in turns first, and mogrify; a round's ratios compare runs made moments
+# apart, and the figures printed are the medians of those ratios, so that a
+# machine busy with other work moves both sides of each ratio alike. Every
+# run sees its inputs warm in the page cache.
 set -eu
 
-build=${1:-build}
+build=${1:-build/default}
 count=${2:-10000}
-sample=500
+rounds=${3:-7}
+sample=${MOGRIFY_SAMPLE:-50}
+root=$(cd "$(dirname "$0")/.." && pwd)
 ico2icn=$build/bin/ico2icn
 icogen=$build/bin/icogen
-root=$(cd "$(dirname "$0")/.." && pwd)
 
 [ -x "$ico2icn" ] || { echo "no $ico2icn: build the ico2icn target first" >&2; exit 1; }
 [ -x "$icogen" ] || { echo "no $icogen: build the icogen target first" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ico2icn-speed.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
-
-# Seconds since the epoch with nanoseconds.
-now() { date +%s.%N; }
-# Best (smallest) of three timings of the command "$@" run after "prepare".
-best_of_three() {
-  best=
-  for _ in 1 2 3; do
-    prepare
-    t0=$(now)
-    "$@"
-    t1=$(now)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+cc -O2 -o "$work/floor" "$root/bench/batch_floor.c"
 
 # The icons: the demo art, repeated and cut into COUNT files by one split.
 "$icogen" "$root/tools/icogen/art" "$work/demo" >/dev/null
@@ -54,49 +46,47 @@ while [ $i -lt "$repeat" ]; do cat "$work"/demo/*.ICO; i=$((i + 1)); done |
 (cd "$work/in" && split -b 766 -a 5 -d --additional-suffix=.ICO "$work/all.bin" I)
 find "$work/in" -type f -printf '%f\n' | sort | head -n "$sample" |
   while read -r f; do cp "$work/in/$f" "$work/sample/"; done
-in_bytes=$(cat "$work"/in/*.ICO | wc -c)
+mogrify=
+if [ "$sample" -gt 0 ] && command -v mogrify >/dev/null 2>&1; then mogrify=mogrify; fi
 
-# ico2icn: every icon in one call, into a fresh directory.
-prepare() { rm -rf "$work/out"; }
-t_ico2icn=$(best_of_three "$ico2icn" -o "$work/out" "$work"/in/*.ICO)
+# "WALL CPU" of one run of the command.
+timed() { "$work/floor" time "$@"; }
+run_floor() { rm -rf "$work/floor-out"; mkdir "$work/floor-out"
+  timed "$work/floor" copy 766 200 "$work/floor-out" "$work"/in/*.ICO; }
+run_tool() { rm -rf "$work/out"; timed "$ico2icn" -o "$work/out" "$work"/in/*.ICO; }
+run_mogrify() { rm -rf "$work/pbm"; mkdir "$work/pbm"
+  timed mogrify -path "$work/pbm" -format pbm "$work"/sample/*.ICO 2>/dev/null; }
+
+: > "$work/rounds"
+r=1
+while [ $r -le "$rounds" ]; do
+  if [ $((r % 2)) = 1 ]; then f=$(run_floor); t=$(run_tool); else t=$(run_tool); f=$(run_floor); fi
+  m="0 0"
+  [ -n "$mogrify" ] && m=$(run_mogrify)
+  echo "$f $t $m" >> "$work/rounds"
+  r=$((r + 1))
+done
 out_count=$(find "$work/out" -type f | wc -l)
-out_bytes=$(cat "$work"/out/*.ICN | wc -c)
 [ "$out_count" -eq "$count" ] || { echo "ico2icn wrote $out_count files, not $count" >&2; exit 1; }
 
-# The floor: the same reads and writes with plain tools, one process each.
-head -c $((count * 200)) /dev/zero > "$work/small.bin"
-read_all() { cat "$work"/in/*.ICO > /dev/null; }
-write_all() {
-  (cd "$work/floor" && split -b 200 -a 5 -d --additional-suffix=.ICN "$work/small.bin" I)
+# The median over the rounds of an expression of the round's figures: the
+# floor's wall and CPU (fw, fc), the tool's (tw, tc), mogrify's wall (mw).
+median() {
+  awk "{ fw = \$1; fc = \$2; tw = \$3; tc = \$4; mw = \$5; print $1 }" "$work/rounds" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-prepare() { :; }
-t_read=$(best_of_three read_all)
-prepare() { rm -rf "$work/floor"; mkdir "$work/floor"; }
-t_write=$(best_of_three write_all)
-t_floor=$(echo "$t_read + $t_write" | bc -l)
-
-# mogrify on the sample.
-if command -v mogrify >/dev/null 2>&1; then
-  mkdir "$work/pbm"
-  t0=$(now)
-  mogrify -path "$work/pbm" -format pbm "$work"/sample/*.ICO
-  t1=$(now)
-  t_mogrify=$(echo "$t1 - $t0" | bc -l)
-  per_mogrify=$(echo "$t_mogrify / $sample" | bc -l)
-  est_mogrify=$(echo "$per_mogrify * $count" | bc -l)
-fi
-
-printf 'icons: %d Windows icons, %d bytes read; %d palmtop icons, %d bytes written\n' \
-  "$count" "$in_bytes" "$out_count" "$out_bytes"
-printf 'ico2icn, %d icons in one call:     %.3f s wall (%.1f us per icon)\n' \
-  "$count" "$t_ico2icn" "$(echo "$t_ico2icn * 1000000 / $count" | bc -l)"
-printf 'floor, same I/O with plain tools: %.3f s wall (cat reads %.3f s, split writes %.3f s)\n' \
-  "$t_floor" "$t_read" "$t_write"
-if [ -n "${t_mogrify:-}" ]; then
-  printf 'mogrify -format pbm, %d icons:     %.3f s wall (%.1f ms per icon)\n' \
-    "$sample" "$t_mogrify" "$(echo "$per_mogrify * 1000" | bc -l)"
-  printf 'mogrify at that rate, %d icons: %.1f s\n' "$count" "$est_mogrify"
-  printf 'ratio (mogrify / ico2icn, per icon): %.0f\n' "$(echo "$est_mogrify / $t_ico2icn" | bc -l)"
+printf 'ico2icn speed: %d icons in one call, %d rounds, medians (machine: %s cores, load %s)\n' \
+  "$count" "$rounds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '  floor (C, one thread):  %.3f s wall, %.3f s CPU\n' "$(median fw)" "$(median fc)"
+printf '  ico2icn:                %.3f s wall, %.3f s CPU (%.1f us wall per icon)\n' \
+  "$(median tw)" "$(median tc)" "$(median "tw * 1000000 / $count")"
+printf '  ratio to the floor:     wall %.2fx (target <= 1.0), CPU %.2fx (target <= 1.5)\n' \
+  "$(median "tw / fw")" "$(median "tc / fc")"
+if [ -n "$mogrify" ]; then
+  printf '  mogrify -format pbm:    %.1f ms wall per icon (%d icons per round)\n' \
+    "$(median "mw * 1000 / $sample")" "$sample"
+  printf '  ratio mogrify / ico2icn, per icon: %.0f\n' \
+    "$(median "(mw / $sample) / (tw / $count)")"
 else
-  echo "mogrify: not installed (ImageMagick), no comparison"
+  echo "  mogrify: left out (not installed, or MOGRIFY_SAMPLE=0)"
 fi

@@ -2,6 +2,7 @@
 // icn2png: palmtop icons to PNG pictures, one per icon or a contact sheet of
 // a directory.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,11 @@ namespace cli {
 
 constexpr int ScaleLimit = 64;
 
-// Reads and checks one palmtop icon. Answers "" and fills `image`, or the
-// icon layer's message ("File does not exist" when it cannot be opened).
-std::string_view ReadIcon(const std::filesystem::path& path, icons::PalmtopImage& image);
+// Reads and checks one palmtop icon ("-": the standard input) through the
+// caller's `buffer`. Answers "" and fills `image`, or the icon layer's message
+// ("File does not exist" when it is not there).
+std::string_view ReadIcon(const std::filesystem::path& path, icons::PalmtopImage& image,
+                          std::vector<uint8_t>& buffer);
 
 // The palmtop icons of a directory (names ending in .ICN in any case), in the
 // order DOS lists them: by their names in capitals. Refused files are left

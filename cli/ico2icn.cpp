@@ -1,19 +1,17 @@
 #include "cli/ico2icn.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/batch.h"
 #include "cli/colours.h"
 #include "cli/files.h"
-#include "icons/windows_icon.h"
+#include "cli/options.h"
+#include "palmtop/version.h"
 
 namespace cli {
 
@@ -22,33 +20,46 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Usage =
-    "usage: ico2icn [--colours LIST] [--background] [--reverse] FILE.ICO... [-o DIR]\n";
+    "usage: ico2icn [--image N | --size N] [--colours LIST | --threshold L | --dither]\n"
+    "               [--background] [--reverse] FILE... [-o DIR|-]\n"
+    "       ico2icn --list FILE...\n";
 
 constexpr const char* Help =
-    "Converts Windows icons (32 x 32, 16 colours, 766 bytes) to palmtop icons\n"
-    "(.ICN, 44 x 32, one bit), by the same rule as LOOKSEE's Convert.\n"
+    "Converts Windows icons and cursors (any number of images, 1 to 32 bits per\n"
+    "pixel or PNG, any size) and PNG and BMP pictures to palmtop icons (.ICN,\n"
+    "44 x 32, one bit); 32 x 32 icons of 16 colours by the same rule as\n"
+    "LOOKSEE's Convert.\n"
     "\n"
+    "  --image N       convert image N of an icon file (1 is the first; see --list)\n"
+    "  --size N        convert the N x N image of an icon file; default: the\n"
+    "                  32 x 32 one (16 colours first, else the deepest), else the\n"
+    "                  one nearest in size, scaled\n"
+    "  --list          list the images of each file (index, size, depth, format)\n"
+    "                  and convert nothing\n"
     "  --colours LIST  the colours that turn black, by number (0-15) or name,\n"
     "                  separated by commas: \"0,8\" or \"black,dark grey\";\n"
-    "                  default: black only. Names: black, dark red, dark green,\n"
+    "                  default: black only. Each pixel counts as the standard\n"
+    "                  colour nearest to it. Names: black, dark red, dark green,\n"
     "                  brown, dark blue, dark purple, grey blue, light grey,\n"
     "                  dark grey, red, bright green, yellow, bright blue,\n"
     "                  light purple, light blue, white\n"
+    "  --threshold L   instead: pixels darker than luminance L (0-255) turn black\n"
+    "  --dither        instead: error diffusion on luminance, for photos\n"
     "  --background    black background (transparent pixels and margins)\n"
     "  --reverse       reverse video: every bit inverted, background included\n"
     "  -o DIR          write the icons into DIR (made when missing); default:\n"
-    "                  beside each input\n"
+    "                  beside each input. -o - writes the one icon given to the\n"
+    "                  standard output\n"
     "  --help          this text\n"
+    "  --version       the program's name and version\n"
     "\n"
-    "Each output is the input's name with its extension replaced by .ICN; a\n"
-    "file of that name in any case is replaced, through a temporary file and a\n"
-    "rename. A refused input is reported on standard error with the browser's\n"
-    "message and nothing is written for it. Exit status: 0 all converted, 1\n"
-    "some refused or not written, 2 usage error.\n";
-
-// Workers for a batch: one per FilesPerWorker files, at most WorkerLimit.
-constexpr std::size_t WorkerLimit = 8;
-constexpr std::size_t FilesPerWorker = 64;
+    "A FILE of - is the standard input (with -o -). Each output is the input's\n"
+    "name with its extension replaced by .ICN; a file of that name in any case\n"
+    "is replaced, through a temporary file and a rename (through a symbolic\n"
+    "link, the file it points to; a device or FIFO is written straight). Two\n"
+    "inputs that would give one output: the second is not converted. A refused\n"
+    "input is reported on standard error and nothing is written for it. Exit\n"
+    "status: 0 all converted, 1 some refused or not written, 2 usage error.\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "ico2icn: %s\n%s", message.c_str(), Usage);
@@ -57,29 +68,120 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-Outcome ConvertOne(const fs::path& input, const fs::path& output,
-                   const icons::ConversionOptions& options, bool absent) {
-  std::array<uint8_t, icons::WindowsReadLimit> buffer;
-  const std::optional<std::size_t> got = ReadPrefix(input, buffer);
-  if (!got) return {icons::MessageIcoNotFound};
-  icons::PalmtopImage image = icons::BlankPalmtopImage();
-  const icons::Check check =
-      icons::ConvertWindowsIcon(std::span(buffer).first(*got), options, image);
-  if (!check.ok()) return {check.message};
-  const icons::PalmtopImage file = icons::WritePalmtopIcon(image);
-  switch (WriteReplacing(output, file, absent)) {
+ReadResult ReadInput(const fs::path& input, std::vector<uint8_t>& buffer, std::string& message) {
+  const ReadResult read = ReadInto(input, buffer, InputSizeLimit + 1);
+  if (!read.ok())
+    message = ReadErrorMessage(read.error, icons::MessageIcoNotFound);
+  else if (read.size > InputSizeLimit)
+    message = MessageTooLarge;
+  return read;
+}
+
+std::string ConvertBytes(std::span<const uint8_t> bytes, const Conversion& conversion,
+                         Converter& converter, icons::PalmtopImage& icon) {
+  icons::Verdict verdict = icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture);
+  if (!verdict.ok()) return std::move(verdict.message);
+  icons::PlaceImage(converter.picture, conversion.rule, conversion.options, icon);
+  return {};
+}
+
+Outcome BeginConvert(const fs::path& input, const fs::path& output, const Conversion& conversion,
+                     bool absent, Converter& converter, PendingWrite& pending) {
+  Outcome outcome;
+  const ReadResult read = ReadInput(input, converter.buffer, outcome.message);
+  if (!outcome.ok()) return outcome;
+  icons::PalmtopImage icon = icons::BlankPalmtopImage();
+  outcome.message =
+      ConvertBytes(std::span(converter.buffer).first(read.size), conversion, converter, icon);
+  if (!outcome.ok()) return outcome;
+  pending = BeginWrite(output, icons::WritePalmtopIcon(icon), absent);
+  return outcome;
+}
+
+Outcome FinishConvert(PendingWrite& pending) {
+  switch (FinishWrite(pending)) {
     case WriteResult::Written:
       return {};
     case WriteResult::CannotCreate:
-      return {MessageCannotCreate, true};
+      return {std::string(MessageCannotCreate), true};
     case WriteResult::CannotWrite:
-      return {MessageCannotWrite, true};
+      return {std::string(MessageCannotWrite), true};
   }
-  return {MessageCannotWrite, true};
+  return {std::string(MessageCannotWrite), true};
 }
 
+Outcome ConvertOne(const fs::path& input, const fs::path& output, const Conversion& conversion,
+                   bool absent) {
+  Converter converter;
+  PendingWrite pending;
+  Outcome outcome = BeginConvert(input, output, conversion, absent, converter, pending);
+  return outcome.ok() ? FinishConvert(pending) : outcome;
+}
+
+std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
+  const int16_t kind = icons::FileKind(bytes);
+  if (kind == icons::KindPng || kind == icons::KindBmp) {
+    icons::RgbaImage picture;
+    icons::Verdict verdict = icons::ReadPicture(bytes, picture);
+    if (!verdict.ok()) return std::move(verdict.message);
+    lines += "--picture --width=" + std::to_string(picture.width) +
+             " --height=" + std::to_string(picture.height) +
+             (kind == icons::KindPng ? " --format=png\n" : " --format=bmp\n");
+    return {};
+  }
+  if (kind != icons::KindIcon && kind != icons::KindCursor)
+    return std::string(icons::MessageNotAnIconOrPicture);
+  icons::IconFile file;
+  icons::Verdict verdict = icons::ReadIconFile(bytes, file);
+  if (!verdict.ok()) return std::move(verdict.message);
+  const bool cursor = file.kind == icons::KindCursor;
+  for (const icons::IconEntry& entry : file.entries) {
+    lines += std::string(cursor ? "--cursor" : "--icon") +
+             " --index=" + std::to_string(entry.index) + " --width=" + std::to_string(entry.width) +
+             " --height=" + std::to_string(entry.height) +
+             " --bit-depth=" + std::to_string(entry.depth) +
+             " --palette-size=" + std::to_string(entry.palette);
+    if (cursor)
+      lines += " --hotspot-x=" + std::to_string(entry.hotspotX) +
+               " --hotspot-y=" + std::to_string(entry.hotspotY);
+    lines += entry.format == icons::FormatPng ? " --format=png\n" : " --format=dib\n";
+  }
+  return {};
+}
+
+namespace {
+
+void Report(const fs::path& path, std::string_view message) {
+  std::fprintf(stderr, "ico2icn: %s: %.*s\n", path.c_str(), static_cast<int>(message.size()),
+               message.data());
+}
+
+// --list: the images of every file, each file's lines after its name when
+// there are several files.
+int ListMain(const std::vector<fs::path>& inputs) {
+  int failures = 0;
+  std::vector<uint8_t> buffer;
+  for (const fs::path& input : inputs) {
+    std::string message, lines;
+    const ReadResult read = ReadInput(input, buffer, message);
+    if (message.empty()) message = ListImages(std::span(buffer).first(read.size), lines);
+    if (!message.empty()) {
+      Report(input, message);
+      ++failures;
+      continue;
+    }
+    if (inputs.size() > 1) std::printf("%s:\n", input.c_str());
+    std::fputs(lines.c_str(), stdout);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int Ico2IcnMain(int argc, char** argv) {
-  icons::ConversionOptions options;
+  Conversion conversion;
+  icons::ConversionOptions& options = conversion.options;
+  bool list = false, colours = false;
   fs::path outputDir;
   CommandLine line(argc, argv);
   std::string_view text;
@@ -90,13 +192,36 @@ int Ico2IcnMain(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::fputs(Help, stdout);
       return 0;
+    } else if (arg == "--version") {
+      std::printf("ico2icn %s\n", palmtop::ProjectVersion);
+      return 0;
     } else if (arg == "--background") {
       options.blackBackground = 1;
     } else if (arg == "--reverse") {
       options.reverseVideo = 1;
+    } else if (arg == "--list") {
+      list = true;
+    } else if (arg == "--dither") {
+      if (conversion.rule.kind == icons::InkThreshold)
+        return UsageError("--dither does not go with --threshold");
+      conversion.rule.kind = icons::InkDither;
+    } else if (value("--threshold", text)) {
+      if (conversion.rule.kind == icons::InkDither)
+        return UsageError("--threshold does not go with --dither");
+      if (!ParseWhole<uint8_t>(text, 0, 255, conversion.rule.threshold))
+        return UsageError("--threshold takes a luminance from 0 to 255");
+      conversion.rule.kind = icons::InkThreshold;
+    } else if (value("--image", text)) {
+      if (!ParseWhole<int16_t>(text, 1, INT16_MAX, conversion.choice.index))
+        return UsageError("--image takes an image number from 1 (see --list)");
+    } else if (value("--size", text)) {
+      if (!ParseWhole<int32_t>(text, 1, icons::PictureSideLimit, conversion.choice.size))
+        return UsageError("--size takes a size in pixels from 1 to " +
+                          std::to_string(icons::PictureSideLimit));
     } else if (value("--colours", text) || value("--colors", text)) {
       std::string error;
       if (!ParseColourList(text, options.colours, error)) return UsageError(error);
+      colours = true;
     } else if (value("-o", text) || value("--output", text)) {
       if (text.empty()) return UsageError("-o needs a directory");
       outputDir = text;
@@ -108,8 +233,22 @@ int Ico2IcnMain(int argc, char** argv) {
   }
   const std::vector<fs::path>& inputs = line.inputs();
   if (inputs.empty()) return UsageError("no icon files given");
+  // An option that another makes meaningless is refused, not ignored.
+  if (colours && conversion.rule.kind != icons::InkColours)
+    return UsageError("--colours does not go with --threshold or --dither");
+  if (conversion.choice.index != 0 && conversion.choice.size != 0)
+    return UsageError("--image and --size do not go together");
+  if (list) {
+    if (!outputDir.empty()) return UsageError("--list writes nothing: -o does not go with it");
+    return ListMain(inputs);
+  }
+  const bool toStandardOutput = IsStandardStream(outputDir);
+  if (toStandardOutput && inputs.size() != 1) return UsageError("-o - takes one icon file");
+  for (const fs::path& input : inputs)
+    if (IsStandardStream(input) && !toStandardOutput)
+      return UsageError("the standard input has no name to give its icon: add -o -");
 
-  if (!outputDir.empty()) {
+  if (!outputDir.empty() && !toStandardOutput) {
     std::error_code ec;
     fs::create_directories(outputDir, ec);
     if (!fs::is_directory(outputDir, ec)) {
@@ -119,45 +258,42 @@ int Ico2IcnMain(int argc, char** argv) {
   }
 
   OutputNames names(outputDir);
-  std::vector<fs::path> outputs;
-  std::vector<char> absent(inputs.size(), 0);
+  std::vector<OutputName> outputs;
   outputs.reserve(inputs.size());
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    bool fresh = false;
-    outputs.push_back(names.For(inputs[k], ".ICN", &fresh));
-    absent[k] = fresh ? 1 : 0;
-  }
+  for (const fs::path& input : inputs)
+    outputs.push_back(toStandardOutput ? OutputName{outputDir, false, {}}
+                                       : names.For(input, ".ICN"));
 
-  // The files are independent and small, so the time goes into system calls:
-  // several workers overlap them. Reports keep the order of the arguments.
+  // Reports keep the order of the arguments.
   std::vector<Outcome> outcomes(inputs.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k = next++; k < inputs.size(); k = next++)
-      outcomes[k] = ConvertOne(inputs[k], outputs[k], options, absent[k] != 0);
-  };
-  const std::size_t workers =
-      std::min<std::size_t>({WorkerLimit, std::max(1u, std::thread::hardware_concurrency()),
-                             (inputs.size() + FilesPerWorker - 1) / FilesPerWorker});
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-  }
+  std::vector<PendingWrite> pending(inputs.size());
+  std::vector<Converter> converters(BatchWorkers(inputs.size()));
+  RunBatch(
+      inputs.size(),
+      [&](std::size_t worker, std::size_t k) {
+        if (outputs[k].takenBy.empty())
+          outcomes[k] = BeginConvert(inputs[k], outputs[k].path, conversion, outputs[k].absent,
+                                     converters[worker], pending[k]);
+      },
+      [&](std::size_t k) {
+        if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
+      });
 
   int failures = 0;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const fs::path& input = inputs[k];
-    const fs::path& output = outputs[k];
+    const OutputName& output = outputs[k];
     const Outcome& outcome = outcomes[k];
-    if (!outcome.ok()) {
-      const fs::path& named = outcome.aboutOutput ? output : input;
-      std::fprintf(stderr, "ico2icn: %s: %.*s\n", named.c_str(),
-                   static_cast<int>(outcome.message.size()), outcome.message.data());
+    if (!output.takenBy.empty()) {
+      std::fprintf(stderr, "ico2icn: %s: not converted: its output %s is that of %s\n",
+                   input.c_str(), output.path.c_str(), output.takenBy.c_str());
       ++failures;
-    } else if (!IsDosName(output.filename().string())) {
+    } else if (!outcome.ok()) {
+      Report(outcome.aboutOutput ? output.path : input, outcome.message);
+      ++failures;
+    } else if (!toStandardOutput && !IsDosName(output.path.filename().string())) {
       std::fprintf(stderr, "ico2icn: %s: not an 8.3 name, the palmtop will not see it\n",
-                   output.c_str());
+                   output.path.c_str());
     }
   }
   return failures == 0 ? 0 : 1;

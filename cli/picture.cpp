@@ -1,11 +1,11 @@
 #include "cli/picture.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <csetjmp>
+#include <limits>
 
 namespace cli {
 
@@ -26,38 +26,6 @@ void Blit(Bitmap& to, int x0, int y0, const icons::PalmtopImage& image, int scal
   for (int y = 0; y < icons::PalmtopHeight; ++y)
     for (int x = 0; x < icons::PalmtopWidth; ++x)
       if (icons::PalmtopPixel(image, x, y)) to.Fill(x0 + x * scale, y0 + y * scale, scale, scale);
-}
-
-// Everything libpng needs lives here, so that the frame holding setjmp has
-// no object with a destructor.
-struct PngSink {
-  std::vector<uint8_t>* out = nullptr;
-};
-
-void Append(png_structp png, png_bytep data, png_size_t size) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  sink->out->insert(sink->out->end(), data, data + size);
-}
-
-void NoFlush(png_structp) {}
-
-bool WritePng(PngSink* sink, int width, int height, png_bytepp rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, sink, Append, NoFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }
 
 // The 5 x 7 font of the sheet: capitals, digits and the other characters of
@@ -141,26 +109,137 @@ constexpr std::size_t NameRoom = 12;  // an 8.3 name
 }  // namespace
 
 Bitmap IconBitmap(const icons::PalmtopImage& image, int scale) {
-  Bitmap bitmap(icons::PalmtopWidth * scale, icons::PalmtopHeight * scale);
-  Blit(bitmap, 0, 0, image, scale);
+  Bitmap bitmap;
+  DrawIconBitmap(image, scale, bitmap);
   return bitmap;
 }
 
-std::vector<uint8_t> EncodePng(const Bitmap& bitmap) {
-  const std::size_t stride = (static_cast<std::size_t>(bitmap.width) + 7) / 8;
-  // PNG greyscale: a set bit is white, so ink is a clear bit.
-  std::vector<uint8_t> data(stride * static_cast<std::size_t>(bitmap.height), 0xFF);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(bitmap.height));
-  for (int y = 0; y < bitmap.height; ++y) {
-    uint8_t* row = data.data() + stride * static_cast<std::size_t>(y);
-    rows[static_cast<std::size_t>(y)] = row;
-    for (int x = 0; x < bitmap.width; ++x)
-      if (bitmap.at(x, y)) row[x / 8] = static_cast<uint8_t>(row[x / 8] & ~(0x80 >> (x % 8)));
+void DrawIconBitmap(const icons::PalmtopImage& image, int scale, Bitmap& bitmap) {
+  bitmap.width = icons::PalmtopWidth * scale;
+  bitmap.height = icons::PalmtopHeight * scale;
+  bitmap.ink.assign(
+      static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
+  Blit(bitmap, 0, 0, image, scale);
+}
+
+namespace {
+
+// Pictures up to this many bytes of rows go through the small compressor,
+// whose window still holds all of them, so that its reset between pictures
+// clears little.
+constexpr std::size_t SmallPictureBytes = 4096;
+constexpr int SmallWindowBits = 12;  // 4 KB
+constexpr int SmallMemLevel = 2;     // a hash of 512 heads
+
+constexpr std::array<uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t ColourTypeGrey = 0;
+constexpr uint8_t ColourTypePalette = 3;
+
+void Put32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Opens a chunk: its length comes later, from EndChunk. Answers where it
+// starts.
+std::size_t BeginChunk(std::vector<uint8_t>& out, std::string_view type) {
+  const std::size_t start = out.size();
+  Put32(out, 0);
+  out.insert(out.end(), type.begin(), type.end());
+  return start;
+}
+
+void EndChunk(std::vector<uint8_t>& out, std::size_t start) {
+  const std::size_t length = out.size() - start - 8;
+  for (int i = 0; i < 4; ++i)
+    out[start + static_cast<std::size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  const uLong crc =
+      crc32(crc32(0, nullptr, 0), out.data() + start + 4, static_cast<uInt>(length + 4));
+  Put32(out, static_cast<uint32_t>(crc));
+}
+
+}  // namespace
+
+struct PngEncoder::Compressor {
+  z_stream stream{};
+  bool ready = false;
+
+  Compressor(int level, int windowBits, int memLevel) {
+    ready =
+        deflateInit2(&stream, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) == Z_OK;
   }
-  std::vector<uint8_t> out;
-  PngSink sink{&out};
-  if (!WritePng(&sink, bitmap.width, bitmap.height, rows.data())) return {};
-  return out;
+  ~Compressor() {
+    if (ready) deflateEnd(&stream);
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+
+  // Appends the zlib stream of `data` to `out`.
+  bool Compress(std::span<const uint8_t> data, std::vector<uint8_t>& out) {
+    if (!ready || deflateReset(&stream) != Z_OK) return false;
+    if (data.size() > std::numeric_limits<uInt>::max()) return false;
+    const std::size_t start = out.size();
+    const uLong bound = deflateBound(&stream, static_cast<uLong>(data.size()));
+    out.resize(start + bound);
+    stream.next_in = const_cast<Bytef*>(data.data());  // zlib's input is not written
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data() + start;
+    stream.avail_out = static_cast<uInt>(bound);
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(start + (bound - stream.avail_out));
+    return status == Z_STREAM_END;
+  }
+};
+
+PngEncoder::PngEncoder()
+    : small_(std::make_unique<Compressor>(Z_BEST_COMPRESSION, SmallWindowBits, SmallMemLevel)) {}
+
+PngEncoder::~PngEncoder() = default;
+
+std::span<const uint8_t> PngEncoder::Encode(const Bitmap& bitmap, Inks inks) {
+  const std::size_t width = static_cast<std::size_t>(bitmap.width);
+  const std::size_t height = static_cast<std::size_t>(bitmap.height);
+  const std::size_t stride = (width + 7) / 8;
+  // Each row: filter "none", then the pixels, a set bit the background (white
+  // or the glass), so that ink is a clear bit in both kinds.
+  rows_.assign((stride + 1) * height, 0xFF);
+  for (std::size_t y = 0; y < height; ++y) {
+    uint8_t* row = rows_.data() + (stride + 1) * y;
+    row[0] = 0;
+    const uint8_t* ink = bitmap.ink.data() + width * y;
+    for (std::size_t x = 0; x < width; ++x)
+      if (ink[x] != 0) row[1 + x / 8] = static_cast<uint8_t>(row[1 + x / 8] & ~(0x80u >> (x % 8)));
+  }
+
+  file_.assign(PngSignature.begin(), PngSignature.end());
+  std::size_t chunk = BeginChunk(file_, "IHDR");
+  Put32(file_, static_cast<uint32_t>(width));
+  Put32(file_, static_cast<uint32_t>(height));
+  file_.push_back(1);  // bits per pixel
+  file_.push_back(inks == Inks::Lcd ? ColourTypePalette : ColourTypeGrey);
+  file_.insert(file_.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
+  EndChunk(file_, chunk);
+  if (inks == Inks::Lcd) {
+    chunk = BeginChunk(file_, "PLTE");
+    for (const Rgb& colour : {LcdInk, LcdGlass})
+      file_.insert(file_.end(), {colour.red, colour.green, colour.blue});
+    EndChunk(file_, chunk);
+  }
+  chunk = BeginChunk(file_, "IDAT");
+  Compressor* compressor = small_.get();
+  if (rows_.size() > SmallPictureBytes) {
+    if (!large_) large_ = std::make_unique<Compressor>(Z_DEFAULT_COMPRESSION, MAX_WBITS, 8);
+    compressor = large_.get();
+  }
+  if (!compressor->Compress(rows_, file_)) return {};
+  EndChunk(file_, chunk);
+  EndChunk(file_, BeginChunk(file_, "IEND"));
+  return file_;
+}
+
+std::vector<uint8_t> EncodePng(const Bitmap& bitmap, Inks inks) {
+  PngEncoder encoder;
+  const std::span<const uint8_t> bytes = encoder.Encode(bitmap, inks);
+  return {bytes.begin(), bytes.end()};
 }
 
 int DrawSheetText(Bitmap& bitmap, int x, int y, std::string_view text, int scale) {

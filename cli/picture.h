@@ -3,14 +3,18 @@
 // their PNG encoding.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "icons/colour_rule.h"
 #include "icons/palmtop_icon.h"
 
 namespace cli {
+
+using icons::Rgb;
 
 struct Bitmap {
   int width = 0;
@@ -27,9 +31,40 @@ struct Bitmap {
 
 // The icon's 44 x 32 pixels, each a `scale` x `scale` block.
 Bitmap IconBitmap(const icons::PalmtopImage& image, int scale);
+// The same into `bitmap`, whose storage is kept from one icon to the next.
+void DrawIconBitmap(const icons::PalmtopImage& image, int scale, Bitmap& bitmap);
 
-// A one-bit greyscale PNG (black ink on white), or empty when libpng failed.
-std::vector<uint8_t> EncodePng(const Bitmap& bitmap);
+// How the two levels of a picture look: black ink on white, or the
+// palmtop's screen (dark olive ink on its grey-green glass).
+enum class Inks : uint8_t { BlackOnWhite, Lcd };
+constexpr Rgb LcdInk = {0x30, 0x38, 0x10};
+constexpr Rgb LcdGlass = {0xA0, 0xA8, 0xA0};
+
+// One-bit PNG pictures: greyscale for BlackOnWhite, a two-colour palette for
+// Lcd. The compressors and buffers are kept from one picture to the next, so
+// a worker's encoder makes any number of small pictures without going to the
+// heap; not shared between threads.
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // The file's bytes, valid until the next call; empty when the compressor
+  // failed.
+  std::span<const uint8_t> Encode(const Bitmap& bitmap, Inks inks);
+
+ private:
+  struct Compressor;
+  std::unique_ptr<Compressor> small_;  // for pictures of a few kilobytes
+  std::unique_ptr<Compressor> large_;  // made at the first large picture
+  std::vector<uint8_t> rows_;          // filter byte and packed pixels, per row
+  std::vector<uint8_t> file_;
+};
+
+// A PNG of `bitmap` made by a fresh encoder.
+std::vector<uint8_t> EncodePng(const Bitmap& bitmap, Inks inks = Inks::BlackOnWhite);
 
 struct SheetIcon {
   std::string name;  // shown under the icon, in capitals as DOS shows it

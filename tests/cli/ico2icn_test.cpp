@@ -92,37 +92,42 @@ TEST_F(Ico2IcnTest, OptionsChooseTheColourRule) {
   }
 }
 
-TEST_F(Ico2IcnTest, RefusedFilesAreNamedWithTheBrowsersMessagesAndWriteNothing) {
+TEST_F(Ico2IcnTest, RefusedFilesAreNamedWithTheIconLayersMessagesAndWriteNothing) {
   const std::string good = IcoBytes(Sample());
   std::string cursor = good;
   cursor[2] = 2;
+  std::string lying = good;
+  lying[18] = 0x7F;  // the entry's offset far past the end
   e2e::WriteFile(dir_ / "GOOD.ICO", good);
   e2e::WriteFile(dir_ / "SHORT.ICO", good.substr(0, 765));
-  e2e::WriteFile(dir_ / "LONG.ICO", good + "x");
+  e2e::WriteFile(dir_ / "LONG.ICO", good + "x");  // bytes after the image do no harm
   e2e::WriteFile(dir_ / "CURSOR.CUR", cursor);
+  e2e::WriteFile(dir_ / "LYING.ICO", lying);
   e2e::WriteFile(dir_ / "PALMTOP.ICN", std::string(200, '\0'));
   fs::create_directory(dir_ / "FOLDER.ICO");
   const std::string missing = (dir_ / "MISSING.ICO").string();
 
-  const e2e::RunResult run =
-      Ico2Icn({(dir_ / "SHORT.ICO").string(), (dir_ / "GOOD.ICO").string(),
-               (dir_ / "LONG.ICO").string(), (dir_ / "CURSOR.CUR").string(), missing,
-               (dir_ / "PALMTOP.ICN").string(), (dir_ / "FOLDER.ICO").string()});
+  const e2e::RunResult run = Ico2Icn(
+      {(dir_ / "SHORT.ICO").string(), (dir_ / "GOOD.ICO").string(), (dir_ / "LONG.ICO").string(),
+       (dir_ / "CURSOR.CUR").string(), missing, (dir_ / "LYING.ICO").string(),
+       (dir_ / "PALMTOP.ICN").string(), (dir_ / "FOLDER.ICO").string()});
   EXPECT_EQ(run.status, 1);
   const std::string d = dir_.path().string() + "/";
-  EXPECT_EQ(run.err, "ico2icn: " + d + "SHORT.ICO: Invalid icon file size\n" +     //
-                         "ico2icn: " + d + "LONG.ICO: Invalid icon file size\n" +  //
-                         "ico2icn: " + d + "CURSOR.CUR: Invalid icon file\n" +     //
-                         "ico2icn: " + missing + ": No such file or directory\n" + "ico2icn: " + d +
-                         "PALMTOP.ICN: Invalid icon file size\n" + "ico2icn: " + d +
-                         "FOLDER.ICO: No such file or directory\n");
-  // Only the good file was converted; the refused ones, the palmtop icon
-  // passed by mistake among them, are as they were.
-  EXPECT_EQ(Names(dir_.path()),
-            (std::vector<std::string>{"CURSOR.CUR", "FOLDER.ICO", "GOOD.ICN", "GOOD.ICO",
-                                      "LONG.ICO", "PALMTOP.ICN", "SHORT.ICO"}));
+  EXPECT_EQ(run.err,
+            "ico2icn: " + d + "SHORT.ICO: icon entry 1 reaches past the end of the file\n" +
+                "ico2icn: " + missing + ": No such file or directory\n" + "ico2icn: " + d +
+                "LYING.ICO: icon entry 1 reaches past the end of the file\n" + "ico2icn: " + d +
+                "PALMTOP.ICN: not a Windows icon, cursor, PNG or BMP file\n" + "ico2icn: " + d +
+                "FOLDER.ICO: Is a directory\n");
+  // The refused ones, the palmtop icon passed by mistake among them, are as
+  // they were.
+  EXPECT_EQ(
+      Names(dir_.path()),
+      (std::vector<std::string>{"CURSOR.CUR", "CURSOR.ICN", "FOLDER.ICO", "GOOD.ICN", "GOOD.ICO",
+                                "LONG.ICN", "LONG.ICO", "LYING.ICO", "PALMTOP.ICN", "SHORT.ICO"}));
   EXPECT_EQ(e2e::ReadFile(dir_ / "PALMTOP.ICN"), std::string(200, '\0'));
-  EXPECT_EQ(e2e::ReadFile(dir_ / "GOOD.ICN"), Expected(good, {}));
+  for (const char* name : {"GOOD.ICN", "LONG.ICN", "CURSOR.ICN"})
+    EXPECT_EQ(e2e::ReadFile(dir_ / name), Expected(good, {})) << name;
 }
 
 TEST_F(Ico2IcnTest, WritesIntoTheOutputDirectoryUnderThePalmtopsNames) {
@@ -159,7 +164,8 @@ TEST_F(Ico2IcnTest, ManyFilesInOneCallKeepTheirOrderOfReports) {
     const std::string name = "I" + std::to_string(1000 + i) + ".ICO";
     e2e::WriteFile(dir_ / name, i % 10 == 3 ? ico.substr(1) : ico);
     args.push_back((dir_ / name).string());
-    if (i % 10 == 3) expected += "ico2icn: " + args.back() + ": Invalid icon file size\n";
+    if (i % 10 == 3)
+      expected += "ico2icn: " + args.back() + ": not a Windows icon, cursor, PNG or BMP file\n";
   }
   const e2e::RunResult run = Ico2Icn(args);
   EXPECT_EQ(run.status, 1);
@@ -183,6 +189,16 @@ TEST_F(Ico2IcnTest, UsageErrorsAndHelp) {
            {a, "--colours"},
            {"--frobnicate", a},
            {a, "-o"},
+           {"--threshold", "256", a},
+           {"--threshold", "dark", a},
+           {"--dither", "--threshold", "90", a},
+           {"--colours", "red", "--dither", a},
+           {"--image", "0", a},
+           {"--size", "0", a},
+           {"--image", "1", "--size", "16", a},
+           {"--list", "-o", (dir_ / "out").string(), a},
+           {"-"},
+           {a, a, "-o", "-"},
        }) {
     const e2e::RunResult run = Ico2Icn(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);

@@ -1,0 +1,79 @@
+#pragma once
+// A batch of independent files, done in two steps so that the changes to an
+// output directory stay on one thread: many threads adding names to one
+// directory spend their time waiting on its lock, not working. The first
+// step (read, convert, write an unnamed temporary file) runs on a few
+// threads; the second (give the file its name) on one.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace cli {
+
+// Below this many files more threads cost more than they save.
+constexpr std::size_t BatchThreadThreshold = 64;
+// Files are handed out, and progress told, a chunk at a time, so that no
+// thread wakes another for every file.
+constexpr std::size_t BatchChunk = 32;
+// How many chunks the first step may run ahead of the second: each file
+// between them holds an open temporary file.
+constexpr std::size_t BatchWindowChunks = 8;
+// Threads of the first step: reading and converting cost about what naming
+// costs, so two keep the one naming thread busy.
+constexpr std::size_t BatchFirstStepThreads = 2;
+
+// How many first-step workers RunBatch uses for `count` files; a caller
+// keeps that many sets of per-thread state.
+constexpr std::size_t BatchWorkers(std::size_t count) {
+  return count < BatchThreadThreshold ? 1 : BatchFirstStepThreads;
+}
+
+// Calls `begin(worker, k)` for every k of [0, count), worker < BatchWorkers
+// (count), each worker's files in order, and `finish(k)` for every k in
+// order, each after its begin. Small batches run on the calling thread.
+template <class Begin, class Finish>
+void RunBatch(std::size_t count, Begin&& begin, Finish&& finish) {
+  const std::size_t workers = BatchWorkers(count);
+  if (workers == 1) {
+    for (std::size_t k = 0; k < count; ++k) {
+      begin(std::size_t{0}, k);
+      finish(k);
+    }
+    return;
+  }
+  const std::size_t chunks = (count + BatchChunk - 1) / BatchChunk;
+  const auto ready = std::make_unique<std::atomic<bool>[]>(chunks);
+  std::atomic<std::size_t> finishedChunks{0};
+  auto first = [&](std::size_t worker) {
+    for (std::size_t c = worker; c < chunks; c += workers) {
+      if (c >= BatchWindowChunks)
+        for (std::size_t done = finishedChunks.load(std::memory_order_acquire);
+             done <= c - BatchWindowChunks; done = finishedChunks.load(std::memory_order_acquire))
+          finishedChunks.wait(done, std::memory_order_acquire);
+      for (std::size_t k = c * BatchChunk; k < std::min(count, (c + 1) * BatchChunk); ++k)
+        begin(worker, k);
+      ready[c].store(true, std::memory_order_release);
+      ready[c].notify_one();
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(first, w);
+    std::jthread namer([&] {
+      for (std::size_t c = 0; c < chunks; ++c) {
+        ready[c].wait(false, std::memory_order_acquire);
+        for (std::size_t k = c * BatchChunk; k < std::min(count, (c + 1) * BatchChunk); ++k)
+          finish(k);
+        finishedChunks.store(c + 1, std::memory_order_release);
+        finishedChunks.notify_all();
+      }
+    });
+    first(0);
+  }
+}
+
+}  // namespace cli
