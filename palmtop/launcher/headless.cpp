@@ -34,6 +34,13 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
   for (;;) {
     KeyDriver& d = session.driver;
     if (program.ended) break;
+    if (const char* fault = SessionFault(session)) {
+      pthread_mutex_unlock(&session.lock);
+      EndProgramGroup(program);
+      std::fprintf(stderr, "palmtop: the session's memory is damaged (%s); the programs end\n",
+                   fault);
+      return StatusLauncherError;
+    }
     if (d.request == d.answer) {
       if (MonotonicNanoseconds() - d.lastWait > timeout) {
         pthread_mutex_unlock(&session.lock);
@@ -69,7 +76,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
       }
     }
     d.answer = d.request;
-    pthread_cond_broadcast(&session.changed);
+    NotifyChange(session);
   }
   pthread_mutex_unlock(&session.lock);
   if (!options.screenshot.empty()) Shoot(session, options.screenshot);
