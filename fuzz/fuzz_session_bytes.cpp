@@ -43,7 +43,8 @@ struct Fenced {
 // Offsets the patches leave alone.
 const Fenced Fences[] = {
     {offsetof(palmtop::Session, lock), offsetof(palmtop::Session, lock) + sizeof(pthread_mutex_t)},
-    {offsetof(palmtop::Session, drives), offsetof(palmtop::Session, drives) + sizeof(palmtop::Session::drives)},
+    {offsetof(palmtop::Session, drives),
+     offsetof(palmtop::Session, drives) + sizeof(palmtop::Session::drives)},
     {offsetof(palmtop::Session, traceFile),
      offsetof(palmtop::Session, traceFile) + sizeof(palmtop::Session::traceFile)},
 };
@@ -112,15 +113,20 @@ void Keyboard(FuzzedDataProvider& in, palmtop::Session& s) {
 }
 
 void Clipboard(FuzzedDataProvider& in) {
-  static constexpr uint16_t Functions[] = {
-      platform::ClipOpen,           platform::ClipClose,          platform::ClipBeginWrite,
-      platform::ClipBeginRepresentation, platform::ClipEndRepresentation,
-      platform::ClipFindRepresentation,  platform::ClipWriteData, platform::ClipReadData};
+  static constexpr uint16_t Functions[] = {platform::ClipOpen,
+                                           platform::ClipClose,
+                                           platform::ClipBeginWrite,
+                                           platform::ClipBeginRepresentation,
+                                           platform::ClipEndRepresentation,
+                                           platform::ClipFindRepresentation,
+                                           platform::ClipWriteData,
+                                           platform::ClipReadData};
   const uint16_t function = in.PickValueInArray(Functions);
   // Empty spans still point at storage: the service copies with memcpy, and a
   // null pointer is not allowed there even for no bytes.
   std::array<uint8_t, 64> data{};
-  const std::size_t used = in.ConsumeData(data.data(), in.ConsumeIntegralInRange<std::size_t>(0, 64));
+  const std::size_t used =
+      in.ConsumeData(data.data(), in.ConsumeIntegralInRange<std::size_t>(0, 64));
   std::array<uint8_t, 64> buffer{};
   uint16_t index = 0, size = 0;
   platform::ClipboardArgs args;

@@ -144,9 +144,15 @@ int64_t SessionLocalTime(const Session& session);  // seconds, local, as if UTC
 
 // Takes the lock, also from a program that died holding it.
 void LockSession(Session& session);
+// The same, unless `nanoseconds` pass first: false, and the lock not taken.
+bool LockSessionWithin(Session& session, int64_t nanoseconds);
 // With the lock held: sleeps until the next NotifyChange or until
 // `nanoseconds` pass (it may also wake early; callers look again).
 void WaitForChange(Session& session, int64_t nanoseconds);
+// The same, but gives up retaking the lock after `lockNanoseconds` more:
+// false, and the lock not held. For the launcher, which a program that
+// keeps the lock must not hold up for ever.
+bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds);
 // Wakes every process waiting for a change. Never blocks.
 void NotifyChange(Session& session);
 

@@ -20,6 +20,14 @@ void Shoot(const Session& session, const std::string& name) {
     std::fprintf(stderr, "palmtop: %s\n", error.c_str());
 }
 
+// A program kept the lock for the whole timeout: it can neither end nor wait.
+int HeldTooLong(Session& session, const Program& program, const LaunchOptions& options) {
+  EndProgramGroup(program);
+  std::fprintf(stderr, "palmtop: a program held the session for %d s\n", options.timeout);
+  if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+  return StatusTimeout;
+}
+
 }  // namespace
 
 void EndProgramGroup(const Program& program) {
@@ -30,7 +38,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
   const std::vector<ScriptToken>& tokens = options.keys.tokens;
   std::size_t next = 0;
   const int64_t timeout = static_cast<int64_t>(options.timeout) * 1000000000;
-  LockSession(session);
+  if (!LockSessionWithin(session, timeout)) return HeldTooLong(session, program, options);
   for (;;) {
     KeyDriver& d = session.driver;
     if (program.ended) break;
@@ -50,7 +58,8 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
         if (!options.screenshot.empty()) Shoot(session, options.screenshot);
         return StatusTimeout;
       }
-      WaitForChange(session, PollNanoseconds);
+      if (!WaitForChangeWithin(session, PollNanoseconds, timeout))
+        return HeldTooLong(session, program, options);
       continue;
     }
     // A program waits: hand it the next token, never more than one key.

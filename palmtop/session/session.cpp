@@ -170,7 +170,21 @@ void LockSession(Session& session) {
   if (pthread_mutex_lock(&session.lock) == EOWNERDEAD) pthread_mutex_consistent(&session.lock);
 }
 
-void WaitForChange(Session& session, int64_t nanoseconds) {
+bool LockSessionWithin(Session& session, int64_t nanoseconds) {
+  const int64_t at = MonotonicNanoseconds() + std::max<int64_t>(nanoseconds, 0);
+  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  int result = 0;
+  do {
+    result = pthread_mutex_clocklock(&session.lock, CLOCK_MONOTONIC, &deadline);
+  } while (result == EINTR);
+  if (result == EOWNERDEAD) pthread_mutex_consistent(&session.lock);
+  return result == 0 || result == EOWNERDEAD;
+}
+
+namespace {
+
+// Lets go of the lock and sleeps until the next NotifyChange or `nanoseconds`.
+void SleepUnlocked(Session& session, int64_t nanoseconds) {
   // Read under the lock, so that a change made after it was let go wakes the
   // wait (the word no longer holds `seen`) instead of being missed.
   const uint32_t seen = std::atomic_ref<uint32_t>(session.changes).load();
@@ -179,7 +193,18 @@ void WaitForChange(Session& session, int64_t nanoseconds) {
   const timespec timeout{static_cast<time_t>(wait / 1000000000),
                          static_cast<long>(wait % 1000000000)};
   Futex(&session.changes, FUTEX_WAIT, seen, &timeout);
+}
+
+}  // namespace
+
+void WaitForChange(Session& session, int64_t nanoseconds) {
+  SleepUnlocked(session, nanoseconds);
   LockSession(session);
+}
+
+bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds) {
+  SleepUnlocked(session, nanoseconds);
+  return LockSessionWithin(session, lockNanoseconds);
 }
 
 void NotifyChange(Session& session) {

@@ -85,12 +85,9 @@ TEST(LauncherEnd, AProgramWhoseLauncherWasKilledEndsBeforeTheLauncherIsReaped) {
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-// The pid the program printed after "POKED FIELD ".
+// The pid the program printed first.
 pid_t PokedPid(const std::string& out) {
-  const std::size_t at = out.find("POKED ");
-  if (at == std::string::npos) return -1;
-  const std::size_t blank = out.find(' ', at + 6);
-  return blank == std::string::npos ? -1 : std::stoi(out.substr(blank + 1));
+  return out.rfind("PID ", 0) == 0 ? std::stoi(out.substr(4)) : -1;
 }
 
 TEST(LauncherEnd, ADamagedSessionEndsTheRunWith125AndSaysSo) {
@@ -118,6 +115,21 @@ TEST(LauncherEnd, ADamagedSessionEndsTheRunWith125AndSaysSo) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(kill(program, 0), 0);
   }
+}
+
+TEST(LauncherEnd, AProgramThatKeepsTheSessionLockedIsEndedByTheTimeout) {
+  e2e::TempDir tmp;
+  const std::string shot = (tmp / "end.pbm").string();
+  const e2e::RunResult r = e2e::RunPalmtop(
+      {"--headless", "--timeout", "1", "--screenshot", shot, e2e::Bin("sesspoke"), "hold"});
+  EXPECT_EQ(r.status, 126) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("palmtop: a program held the session for 1 s"));
+  EXPECT_FALSE(e2e::ReadPicture(shot).empty());
+  const pid_t program = PokedPid(r.out);
+  ASSERT_GT(program, 0) << r.out;
+  for (int i = 0; i < 200 && kill(program, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(kill(program, 0), 0);
 }
 
 }  // namespace
