@@ -3,7 +3,7 @@
 // it: the screen, the graphics service's state, the keyboard, the clipboard,
 // the clock, the drives and the machine's model. It lives in shared memory;
 // a program finds it through the environment variable PALMTOP_SESSION, which
-// names an inherited memory file descriptor.
+// names two inherited descriptors: the memory and the launcher's lifeline.
 //
 // Every process of the palmtop can write this memory, and one that dies or
 // goes wrong may leave anything in it. So flags are bytes, set when not 0 (a
@@ -26,7 +26,7 @@
 namespace palmtop {
 
 constexpr uint32_t SessionMagic = 0x504C4D31;  // "PLM1"
-constexpr uint32_t SessionVersion = 1;
+constexpr uint32_t SessionVersion = 2;         // the record's layout
 constexpr const char* SessionVariable = "PALMTOP_SESSION";
 constexpr std::size_t HostPathCapacity = 1024;
 constexpr std::size_t ClipboardCapacity = 8192;
