@@ -48,8 +48,17 @@ child_of() {
   done
 }
 
+micros() { echo "${EPOCHREALTIME/./}"; }
+
+# Whether the launcher has ended: gone, or a zombie that only wait reaps.
+ended() {
+  local state
+  { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null || return 0
+  [ "$state" = Z ]
+}
+
 failed=0
-started=$(date +%s%N)
+started=$(micros)
 for run in $(seq 1 "$count"); do
   # Every third run polls through the port and the check, as a menu does.
   args=()
@@ -67,27 +76,20 @@ for run in $(seq 1 "$count"); do
   # A moment anywhere in the first 300 ms of the script.
   sleep "0.$(printf '%03d' $((RANDOM % 300)))"
   kill -KILL "$program" 2>/dev/null || true
-  killed=$(date +%s%N)
-  for _ in $(seq 1 100); do
-    kill -0 "$launcher" 2>/dev/null || break
-    # A zombie counts as ended: only wait reaps it.
-    [ "$(ps -o stat= -p "$launcher" 2>/dev/null | cut -c1)" = Z ] && break
-    sleep 0.01
+  killed=$(micros)
+  while ! ended "$launcher" && [ $(($(micros) - killed)) -lt 1000000 ]; do
+    sleep 0.005
   done
-  if ! ps -o stat= -p "$launcher" 2>/dev/null | grep -qv '^Z'; then
+  took=$((($(micros) - killed) / 1000))
+  if ended "$launcher"; then
     status=0
     wait "$launcher" || status=$?
-    took=$((($(date +%s%N) - killed) / 1000000))
     if [ "$status" -ne 137 ]; then
       echo "run $run: the launcher ended with $status, not 137 ($(head -c 200 "$work/err"))" >&2
       failed=1
     fi
-    if [ "$took" -gt 1000 ]; then
-      echo "run $run: the launcher took $took ms to end" >&2
-      failed=1
-    fi
   else
-    echo "run $run: the launcher still runs a second after its program was killed" >&2
+    echo "run $run: the launcher still runs $took ms after its program was killed" >&2
     kill -KILL "$launcher" 2>/dev/null || true
     wait "$launcher" || true
     failed=1
@@ -100,7 +102,7 @@ for run in $(seq 1 "$count"); do
   fi
   [ $failed -ne 0 ] && break
 done
-elapsed=$((($(date +%s%N) - started) / 1000000000))
+elapsed=$((($(micros) - started) / 1000000))
 if [ $failed -ne 0 ]; then
   echo "kill_loop: FAILED"
   exit 1
