@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills the program under a headless launcher (never the launcher) at random
 # moments of a long key script, again and again. Every launcher must end
-# within a second with 137 (128 + SIGKILL) and leave no program behind.
+# within a second with 137 (128 + SIGKILL) and leave no program behind. The
+# programs: the key-echo test program, reading or polling, and the gallery on
+# a copy of the build's demo drive.
 #
 #   tests/soak/kill_loop.sh BUILD_DIR [COUNT] [SEED]    (COUNT defaults to 200)
 set -euo pipefail
@@ -34,6 +36,14 @@ export HOME=$work XDG_DATA_HOME=$work/share
   printf '"q"\n'
 } >"$work/keys"
 
+# The gallery on a copy of the demo drive, when the build has one: cursor
+# keys only, so that it neither writes nor ends.
+demo=$1/demo
+if [ -x "$demo/C/BIN/MOSAK.EXE" ]; then
+  cp -r "$demo/C" "$demo/D" "$work/"
+  for _ in $(seq 1 3000); do printf 'RIGHT DOWN LEFT UP '; done >"$work/gallery-keys"
+fi
+
 # The launcher's child, once it has one (empty when the launcher ended first).
 child_of() {
   local launcher=$1 pid
@@ -60,11 +70,22 @@ ended() {
 failed=0
 started=$(micros)
 for run in $(seq 1 "$count"); do
-  # Every third run polls through the port and the check, as a menu does.
-  args=()
-  [ $((run % 3)) -eq 0 ] && args=(--poll)
-  "$bin/palmtop" --headless --timeout 20 --keys-file "$work/keys" \
-    --screenshot "$work/end.pbm" "$bin/keyecho" "${args[@]}" >/dev/null 2>"$work/err" &
+  # In turn: a blocking reader, one that polls through the port and the
+  # check as a menu does, and the gallery.
+  case $((run % 3)) in
+    0) runs=(--keys-file "$work/keys" "$bin/keyecho" --poll) ;;
+    1) runs=(--keys-file "$work/keys" "$bin/keyecho") ;;
+    *)
+      if [ -f "$work/gallery-keys" ]; then
+        runs=(--drive "C=$work/C" --drive "D=$work/D" --keys-file "$work/gallery-keys"
+              'C:\BIN\MOSAK.EXE')
+      else
+        runs=(--keys-file "$work/keys" "$bin/keyecho")
+      fi
+      ;;
+  esac
+  "$bin/palmtop" --headless --timeout 20 --screenshot "$work/end.pbm" "${runs[@]}" \
+    >/dev/null 2>"$work/err" &
   launcher=$!
   program=$(child_of "$launcher")
   if [ -z "$program" ]; then
