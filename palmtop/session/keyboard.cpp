@@ -19,8 +19,8 @@ void EndIfOrphaned(const Session& session) {
   if (LauncherGone(session)) _exit(125);
 }
 
-// Window keyboard: a program that only polls also learns, once a probe's
-// time, that its launcher is gone.
+// Window keyboard: a program that only polls learns too, after each second
+// of polling, that its launcher is gone.
 int64_t idleSince = 0;
 
 void ProbeWhileIdle(const Session& session) {

@@ -248,6 +248,8 @@ void EndDamaged(const char* fault) {
   std::string line = "palmtop: the session's memory is damaged (";
   line += fault;
   line += "); the program ends\n";
+  // A reader that is gone must not turn the 125 into a SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;
   _exit(125);
