@@ -214,6 +214,21 @@ TEST(SessionFault, ADamagedSessionEndsTheProgramWith125AndSaysWhy) {
               "palmtop: the session's memory is damaged \\(keyboard buffer index out of range\\)");
 }
 
+// In the window a program may poll the keyboard without ever waiting in a
+// read: it still ends once it has polled a second with no launcher.
+TEST(Orphan, AProgramPollingTheWindowsKeyboardEndsWhenItsLauncherIsGone) {
+  Session s;
+  palmtop::InitSession(s);
+  s.launcher = 0x3FFFFFFF;  // no such process
+  uint16_t code = 0;
+  EXPECT_FALSE(palmtop::KeyCheck(s, true, code)) << "one check answers";
+  EXPECT_EXIT(
+      {
+        for (;;) palmtop::KeyCheck(s, true, code);
+      },
+      testing::ExitedWithCode(125), "");
+}
+
 // Any byte but 0 is a set flag, never only 1.
 TEST(SessionFlags, AnyByteButZeroIsSet) {
   Session s;
