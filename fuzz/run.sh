@@ -21,7 +21,7 @@ done
 # Runs per target, set so that each takes well under a minute on one core.
 declare -A runs=(
   [icn]=300000 [ico]=300000 [keyscript]=300000 [config]=100000
-  [setup]=30000 [scan]=20000 [putimage]=60000 [query]=20000
+  [setup]=30000 [scan]=20000 [putimage]=60000 [query]=20000 [session_bytes]=100000
 )
 
 if [ "$build" = build/fuzz ]; then

@@ -33,7 +33,7 @@ struct GraphicsState {
 // The graphics text cursor (INT 10h DCxxh): an overlay, never part of the
 // framebuffer.
 struct TextCursor {
-  bool shown = false;
+  uint8_t shown = 0;  // a byte, set when not 0: any process may write it
   int16_t x = 0;
   int16_t y = 0;
 };

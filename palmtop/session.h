@@ -3,12 +3,19 @@
 // it: the screen, the graphics service's state, the keyboard, the clipboard,
 // the clock, the drives and the machine's model. It lives in shared memory;
 // a program finds it through the environment variable PALMTOP_SESSION, which
-// names an inherited memory file descriptor.
+// names two inherited descriptors: the memory and the launcher's lifeline.
+//
+// Every process of the palmtop can write this memory, and one that dies or
+// goes wrong may leave anything in it. So flags are bytes, set when not 0 (a
+// bool holding another value is undefined), waiting uses no state that a
+// dead peer could leave half-changed, and what a process reads is checked
+// (SessionFault) before it is used.
 
 #include <pthread.h>
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +26,7 @@
 namespace palmtop {
 
 constexpr uint32_t SessionMagic = 0x504C4D31;  // "PLM1"
-constexpr uint32_t SessionVersion = 1;
+constexpr uint32_t SessionVersion = 2;         // the record's layout
 constexpr const char* SessionVariable = "PALMTOP_SESSION";
 constexpr std::size_t HostPathCapacity = 1024;
 constexpr std::size_t ClipboardCapacity = 8192;
@@ -36,7 +43,7 @@ struct Keyboard {
   // then portCode + 80h; `portHeld` stays set until the release was shown.
   uint8_t portCode = 0;
   uint8_t portHeldReads = 0;
-  bool portHeld = false;
+  uint8_t portHeld = 0;
   // Window front-end: the make code of the physical key held now, 0 for none.
   uint8_t windowHeld = 0;
 };
@@ -44,22 +51,22 @@ struct Keyboard {
 enum class WaitKind : uint8_t { None, Read, Check };
 
 // The hand-over between a program that needs the next scripted key and the
-// launcher that owns the script. A program raises `request` and sleeps on
-// `changed` until `answer` equals it.
+// launcher that owns the script. A program raises `request` and sleeps until
+// `answer` equals it.
 struct KeyDriver {
-  bool scripted = false;  // headless: keys come from the script alone
+  uint8_t scripted = 0;  // headless: keys come from the script alone
   uint32_t request = 0;
   uint32_t answer = 0;
   WaitKind waiting = WaitKind::None;
   pid_t waitingPid = 0;
-  bool exhausted = false;  // the script ran out while a program waited
+  uint8_t exhausted = 0;  // the script ran out while a program waited
   // CLOCK_MONOTONIC nanoseconds of the last moment a program was waiting.
   int64_t lastWait = 0;
 };
 
 struct Clipboard {
-  bool open = false;
-  bool hasText = false;
+  uint8_t open = 0;
+  uint8_t hasText = 0;
   uint32_t size = 0;
   std::array<uint8_t, ClipboardCapacity> text{};
   uint32_t serial = 0;  // changes whenever the text changes
@@ -69,12 +76,14 @@ struct Session {
   uint32_t magic = 0;
   uint32_t version = 0;
   pid_t launcher = 0;
-  pthread_mutex_t lock;    // process-shared; guards keyboard, driver, clipboard
-  pthread_cond_t changed;  // process-shared; any change of the above
+  pthread_mutex_t lock;  // process-shared and robust; guards keyboard, driver, clipboard
+  // Bumped by NotifyChange after any change of the above; a futex word, so a
+  // waiter or waker that dies leaves nothing behind but a count.
+  alignas(std::atomic_ref<uint32_t>::required_alignment) uint32_t changes = 0;
 
   Screen screen;
   uint32_t screenSerial = 0;  // bumped after each drawing call
-  bool resident = true;       // graphics service loaded
+  uint8_t resident = 1;       // graphics service loaded
 
   Keyboard keyboard;
   KeyDriver driver;
@@ -86,7 +95,7 @@ struct Session {
   // CLOCK_MONOTONIC second count; a fixed clock does not run.
   int64_t clockBase = 0;
   int64_t clockStart = 0;
-  bool clockFixed = false;
+  uint8_t clockFixed = 0;
 
   std::array<std::array<char, HostPathCapacity>, 26> drives{};  // "" = unmapped
   int64_t heapLimit = -1;    // bytes each program may take, -1 unlimited
@@ -94,8 +103,11 @@ struct Session {
   std::array<char, HostPathCapacity> traceFile{};
 };
 
-// Creates a fresh session in an anonymous shared memory file. The descriptor
-// stays open (and inheritable) for the life of the owner.
+// Creates a fresh session in an anonymous shared memory file, and the
+// session's lifeline: a pipe whose write end only the owner holds (it is
+// closed on exec), so that a program can tell that its launcher has ended.
+// The memory and the lifeline's read end stay open (and inheritable) for the
+// life of the owner.
 class SessionOwner {
  public:
   SessionOwner();
@@ -106,12 +118,13 @@ class SessionOwner {
   bool ok() const { return session_ != nullptr; }
   Session& session() { return *session_; }
   int fd() const { return fd_; }
-  // The value for PALMTOP_SESSION.
+  // The value for PALMTOP_SESSION: "MEMORY,LIFELINE", two descriptors.
   std::string variable() const;
 
  private:
   Session* session_ = nullptr;
   int fd_ = -1;
+  std::array<int, 2> lifeline_{-1, -1};  // read end, write end
 };
 
 // The session named by PALMTOP_SESSION, mapped once per process; nullptr when
@@ -121,8 +134,8 @@ Session* AttachSession();
 // Lets a test run the services on a session of its own (or none).
 void SetSessionForTesting(Session* session);
 
-// Initialises the process-shared lock and condition of a session in memory
-// that the caller provides (SessionOwner uses it; tests may too).
+// Initialises the process-shared lock of a session in memory that the caller
+// provides (SessionOwner uses it; tests may too).
 void InitSession(Session& session);
 
 // Host clock helpers.
@@ -131,8 +144,39 @@ int64_t SessionLocalTime(const Session& session);  // seconds, local, as if UTC
 
 // Takes the lock, also from a program that died holding it.
 void LockSession(Session& session);
-// With the lock held: sleeps until the session changes or `nanoseconds` pass.
+// The same, unless `nanoseconds` pass first: false, and the lock not taken.
+bool LockSessionWithin(Session& session, int64_t nanoseconds);
+// With the lock held: sleeps until the next NotifyChange or until
+// `nanoseconds` pass (it may also wake early; callers look again).
 void WaitForChange(Session& session, int64_t nanoseconds);
+// The same, but gives up retaking the lock after `lockNanoseconds` more:
+// false, and the lock not held. For the launcher, which a program that
+// keeps the lock must not hold up for ever.
+bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds);
+// Wakes every process waiting for a change. Never blocks.
+void NotifyChange(Session& session);
+
+// Whether the launcher that owns the session has ended. A session attached
+// through PALMTOP_SESSION asks its lifeline, which a launcher that is a
+// zombie not yet reaped cannot fool; one without a lifeline asks the
+// launcher's process id.
+bool LauncherGone(const Session& session);
+
+// What is wrong with the session's values, or nullptr when every value a
+// process reads is in range: buffer indices and sizes, kinds, texts
+// terminated within their buffers, clock and wait times the host clock could
+// have given. Cheap enough to run before every service call.
+const char* SessionFault(const Session& session);
+// Ends this program because its session is damaged: one line on standard
+// error naming `fault`, then status 125.
+[[noreturn]] void EndDamaged(const char* fault);
+// EndDamaged when SessionFault finds something.
+void CheckSession(const Session& session);
+// A test may catch the damage instead: the handler is called in place of
+// ending the process and must not return (it throws). nullptr restores the
+// ending.
+using DamageHandler = void (*)(const char* fault);
+void SetDamageHandlerForTesting(DamageHandler handler);
 
 // The session's trace file opened for appending, or -1 when there is none.
 int OpenTraceFile(const Session& session);

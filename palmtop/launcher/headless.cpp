@@ -20,6 +20,14 @@ void Shoot(const Session& session, const std::string& name) {
     std::fprintf(stderr, "palmtop: %s\n", error.c_str());
 }
 
+// A program kept the lock for the whole timeout: it can neither end nor wait.
+int HeldTooLong(Session& session, const Program& program, const LaunchOptions& options) {
+  EndProgramGroup(program);
+  std::fprintf(stderr, "palmtop: a program held the session for %d s\n", options.timeout);
+  if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+  return StatusTimeout;
+}
+
 }  // namespace
 
 void EndProgramGroup(const Program& program) {
@@ -30,10 +38,17 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
   const std::vector<ScriptToken>& tokens = options.keys.tokens;
   std::size_t next = 0;
   const int64_t timeout = static_cast<int64_t>(options.timeout) * 1000000000;
-  LockSession(session);
+  if (!LockSessionWithin(session, timeout)) return HeldTooLong(session, program, options);
   for (;;) {
     KeyDriver& d = session.driver;
     if (program.ended) break;
+    if (const char* fault = SessionFault(session)) {
+      pthread_mutex_unlock(&session.lock);
+      EndProgramGroup(program);
+      std::fprintf(stderr, "palmtop: the session's memory is damaged (%s); the programs end\n",
+                   fault);
+      return StatusLauncherError;
+    }
     if (d.request == d.answer) {
       if (MonotonicNanoseconds() - d.lastWait > timeout) {
         pthread_mutex_unlock(&session.lock);
@@ -43,7 +58,8 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
         if (!options.screenshot.empty()) Shoot(session, options.screenshot);
         return StatusTimeout;
       }
-      WaitForChange(session, PollNanoseconds);
+      if (!WaitForChangeWithin(session, PollNanoseconds, timeout))
+        return HeldTooLong(session, program, options);
       continue;
     }
     // A program waits: hand it the next token, never more than one key.
@@ -69,7 +85,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
       }
     }
     d.answer = d.request;
-    pthread_cond_broadcast(&session.changed);
+    NotifyChange(session);
   }
   pthread_mutex_unlock(&session.lock);
   if (!options.screenshot.empty()) Shoot(session, options.screenshot);

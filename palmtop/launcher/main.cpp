@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     palmtop::SessionLock lock(s);
     program.status = status < 0 ? StatusLauncherError : status;
     program.ended = true;
-    pthread_cond_broadcast(&s.changed);
+    palmtop::NotifyChange(s);
   });
 
   int status = headless ? palmtop::RunHeadless(s, program, options)

@@ -466,7 +466,7 @@ class Front {
     Keyboard& kb = session_.keyboard;
     if (make == 0 || kb.windowHeld == make) {
       kb.windowHeld = 0;
-      pthread_cond_broadcast(&session_.changed);
+      NotifyChange(session_);
     }
   }
 

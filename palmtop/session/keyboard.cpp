@@ -1,11 +1,8 @@
 #include "palmtop/keyboard.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 namespace palmtop {
 
@@ -18,8 +15,31 @@ constexpr int64_t CheckWaitNanoseconds = 10'000'000;
 constexpr int64_t LauncherProbeNanoseconds = 1'000'000'000;
 
 // A program whose launcher is gone has no one left to give it keys.
-void EndIfOrphaned(Session& session) {
-  if (session.launcher > 0 && kill(session.launcher, 0) != 0 && errno == ESRCH) _exit(125);
+void EndIfOrphaned(const Session& session) {
+  if (LauncherGone(session)) _exit(125);
+}
+
+// Window keyboard: a program that only polls learns too, after each second
+// of polling, that its launcher is gone.
+int64_t idleSince = 0;
+
+void ProbeWhileIdle(const Session& session) {
+  const int64_t now = MonotonicNanoseconds();
+  if (idleSince == 0) idleSince = now;
+  if (now - idleSince < LauncherProbeNanoseconds) return;
+  idleSince = now;
+  EndIfOrphaned(session);
+}
+
+// The buffer's slot `i` places after the head. The modulo keeps even a head
+// that a peer changed after the check inside the buffer.
+uint16_t& Slot(Keyboard& kb, unsigned i) {
+  return kb.buffer[(kb.head + i) % KeyBufferCapacity];
+}
+
+void Pop(Keyboard& kb) {
+  kb.head = static_cast<uint8_t>((kb.head + 1) % KeyBufferCapacity);
+  --kb.count;
 }
 
 bool PassedOver(uint16_t code, bool extended) {
@@ -27,10 +47,7 @@ bool PassedOver(uint16_t code, bool extended) {
 }
 
 void DropPassedOver(Keyboard& kb, bool extended) {
-  while (kb.count > 0 && PassedOver(kb.buffer[kb.head], extended)) {
-    kb.head = static_cast<uint8_t>((kb.head + 1) % KeyBufferCapacity);
-    --kb.count;
-  }
+  while (kb.count > 0 && PassedOver(Slot(kb, 0), extended)) Pop(kb);
 }
 
 // Raises a request for the next scripted key and sleeps until the launcher
@@ -41,13 +58,14 @@ void AwaitToken(Session& session, WaitKind kind) {
   d.waiting = kind;
   d.waitingPid = getpid();
   d.lastWait = MonotonicNanoseconds();
-  pthread_cond_broadcast(&session.changed);
+  NotifyChange(session);
   while (d.answer != mine) {
     WaitForChange(session, LauncherProbeNanoseconds);
     if (d.answer != mine) EndIfOrphaned(session);
   }
   d.waiting = WaitKind::None;
   d.lastWait = MonotonicNanoseconds();
+  CheckSession(session);
 }
 
 }  // namespace
@@ -56,14 +74,14 @@ uint16_t KeyRead(Session& session, bool extended) {
   SessionLock lock(session);
   Keyboard& kb = session.keyboard;
   for (;;) {
+    CheckSession(session);
     DropPassedOver(kb, extended);
     if (kb.count > 0) {
-      uint16_t code = kb.buffer[kb.head];
-      kb.head = static_cast<uint8_t>((kb.head + 1) % KeyBufferCapacity);
-      --kb.count;
+      uint16_t code = Slot(kb, 0);
+      Pop(kb);
       return code;
     }
-    if (session.driver.scripted) {
+    if (session.driver.scripted != 0) {
       AwaitToken(session, WaitKind::Read);
     } else {
       session.driver.waiting = WaitKind::Read;
@@ -76,62 +94,71 @@ uint16_t KeyRead(Session& session, bool extended) {
 
 bool KeyCheck(Session& session, bool extended, uint16_t& code) {
   SessionLock lock(session);
+  CheckSession(session);
   Keyboard& kb = session.keyboard;
   DropPassedOver(kb, extended);
   if (kb.count == 0) {
-    if (session.driver.scripted) {
-      if (kb.portHeld) return false;
+    if (session.driver.scripted != 0) {
+      if (kb.portHeld != 0) return false;
       AwaitToken(session, WaitKind::Check);
     } else {
       WaitForChange(session, CheckWaitNanoseconds);
+      CheckSession(session);
     }
     DropPassedOver(kb, extended);
   }
-  if (kb.count == 0) return false;
-  code = kb.buffer[kb.head];
+  if (kb.count == 0) {
+    if (session.driver.scripted == 0) ProbeWhileIdle(session);
+    return false;
+  }
+  idleSince = 0;
+  code = Slot(kb, 0);
   return true;
 }
 
 uint8_t KeyPortRead(Session& session) {
   SessionLock lock(session);
+  CheckSession(session);
   Keyboard& kb = session.keyboard;
-  if (kb.portHeld) {
+  if (kb.portHeld != 0) {
     if (kb.portHeldReads > 0) {
       --kb.portHeldReads;
       return kb.portCode;
     }
-    if (!session.driver.scripted && kb.windowHeld == kb.portCode) {
+    if (session.driver.scripted == 0 && kb.windowHeld == kb.portCode) {
       // Held in the window: a program waiting for the release must not spin.
       WaitForChange(session, 1'000'000);
+      CheckSession(session);
+      ProbeWhileIdle(session);
       return kb.portCode;
     }
-    kb.portHeld = false;
-    pthread_cond_broadcast(&session.changed);
+    kb.portHeld = 0;
+    NotifyChange(session);
   }
   return kb.portCode == 0 ? 0 : static_cast<uint8_t>(kb.portCode | PortReleased);
 }
 
 void ReleasePort(Session& session) {
-  session.keyboard.portHeld = false;
+  session.keyboard.portHeld = 0;
   session.keyboard.portHeldReads = 0;
 }
 
 void PostKey(Session& session, uint16_t code, uint8_t portCode) {
   Keyboard& kb = session.keyboard;
   if (kb.count < KeyBufferCapacity) {
-    kb.buffer[(kb.head + kb.count) % KeyBufferCapacity] = code;
+    Slot(kb, kb.count) = code;
     ++kb.count;
   }
   if (portCode != 0) PostPortOnly(session, portCode);
-  pthread_cond_broadcast(&session.changed);
+  NotifyChange(session);
 }
 
 void PostPortOnly(Session& session, uint8_t portCode) {
   Keyboard& kb = session.keyboard;
   kb.portCode = portCode;
   kb.portHeldReads = PortHoldReads;
-  kb.portHeld = true;
-  pthread_cond_broadcast(&session.changed);
+  kb.portHeld = 1;
+  NotifyChange(session);
 }
 
 bool DeliverScriptedKey(Session& session, uint16_t code, uint8_t portCode, bool portOnly) {

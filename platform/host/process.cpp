@@ -1,8 +1,11 @@
 #include "platform/host/process.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -16,12 +19,27 @@ std::string ReadArgumentZero() {
   return all.substr(0, all.find('\0'));
 }
 
+// The trace file open for one session and one name. It follows the session:
+// a test that sets up another session, or names another file, gets its own.
+struct TraceTarget {
+  const palmtop::Session* session = nullptr;
+  std::string name;
+  int fd = -1;
+};
+
 int TraceDescriptor() {
-  static int fd = [] {
-    palmtop::Session* s = CurrentSession();
-    return s == nullptr ? -1 : palmtop::OpenTraceFile(*s);
-  }();
-  return fd;
+  static TraceTarget target;
+  const palmtop::Session* s = CurrentSession();
+  const std::string_view name =
+      s == nullptr ? std::string_view()
+                   : std::string_view(s->traceFile.data(),
+                                      strnlen(s->traceFile.data(), s->traceFile.size()));
+  if (s == target.session && name == target.name) return target.fd;
+  if (target.fd >= 0) close(target.fd);
+  target.session = s;
+  target.name = name;
+  target.fd = s == nullptr ? -1 : palmtop::OpenTraceFile(*s);
+  return target.fd;
 }
 
 }  // namespace
@@ -41,7 +59,10 @@ const std::string& ProgramName() {
 }
 
 palmtop::Session* CurrentSession() {
-  return palmtop::AttachSession();
+  palmtop::Session* s = palmtop::AttachSession();
+  // Any process of the palmtop may have written anything since the last call.
+  if (s != nullptr) palmtop::CheckSession(*s);
+  return s;
 }
 
 bool Tracing() {

@@ -12,7 +12,8 @@ const std::string& ProgramPath();
 // The last component of ProgramPath(), for the trace.
 const std::string& ProgramName();
 
-// The session this program runs in, or nullptr.
+// The session this program runs in, or nullptr. A session that fails its
+// checks ends the program (status 125) instead.
 palmtop::Session* CurrentSession();
 
 // Appends one line to the session's trace file, when there is one: the

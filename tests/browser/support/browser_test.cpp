@@ -17,10 +17,7 @@ namespace {
 // test is looping.
 constexpr int OverrunLimit = 50;
 
-timespec SoonDeadline() {
-  int64_t at = palmtop::MonotonicNanoseconds() + 20'000'000;
-  return timespec{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-}
+constexpr int64_t FeederWaitNanoseconds = 20'000'000;
 
 }  // namespace
 
@@ -54,8 +51,7 @@ std::vector<WaitSnapshot> ScriptedSession::Run(std::string_view script,
     while (!stop) {
       palmtop::KeyDriver& d = s.driver;
       if (d.request == d.answer) {
-        timespec deadline = SoonDeadline();
-        pthread_cond_timedwait(&s.changed, &s.lock, &deadline);
+        palmtop::WaitForChange(s, FeederWaitNanoseconds);
         continue;
       }
       snapshots.push_back({s.screen.pixels, s.screen.cursor, d.waiting});
@@ -80,14 +76,14 @@ std::vector<WaitSnapshot> ScriptedSession::Run(std::string_view script,
                                              token.kind == palmtop::ScriptToken::Kind::PortOnly);
       }
       d.answer = d.request;
-      pthread_cond_broadcast(&s.changed);
+      palmtop::NotifyChange(s);
     }
   });
   body();
   {
     palmtop::SessionLock lock(s);
     stop = true;
-    pthread_cond_broadcast(&s.changed);
+    palmtop::NotifyChange(s);
   }
   feeder.join();
   return snapshots;
