@@ -45,7 +45,8 @@ uint16_t Serve(palmtop::Session& s, uint16_t function, const ClipboardArgs& args
       if (!c.open) return ClipFailed;
       std::size_t room = c.text.size() - c.size;
       std::size_t n = std::min(room, args.data.size());
-      std::memcpy(c.text.data() + c.size, args.data.data(), n);
+      // An empty span may carry a null pointer, which memcpy must not see.
+      if (n > 0) std::memcpy(c.text.data() + c.size, args.data.data(), n);
       c.size += static_cast<uint32_t>(n);
       return 0;
     }
@@ -62,7 +63,7 @@ uint16_t Serve(palmtop::Session& s, uint16_t function, const ClipboardArgs& args
     case ClipReadData: {
       if (!c.open || !c.hasText || args.index != 0 || args.offset > c.size) return ClipFailed;
       std::size_t n = std::min<std::size_t>(args.buffer.size(), c.size - args.offset);
-      std::memcpy(args.buffer.data(), c.text.data() + args.offset, n);
+      if (n > 0) std::memcpy(args.buffer.data(), c.text.data() + args.offset, n);
       return 0;
     }
     default:

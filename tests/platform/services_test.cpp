@@ -74,6 +74,22 @@ TEST_F(Services, ClipboardKeepsTheLastTextWritten) {
   EXPECT_EQ(Paste(4), "C:\\I");  // never more than the reader asks for
 }
 
+// Empty spans carry no storage (a null pointer): the calls take them as no
+// bytes, as UBSan checks.
+TEST_F(Services, ClipboardTakesEmptyDataAndEmptyReads) {
+  using namespace platform;
+  ASSERT_EQ(ClipboardCall(ClipOpen, {}), 0);
+  ClipboardArgs rep;
+  rep.name = "TEXT";
+  ClipboardCall(ClipBeginWrite, {});
+  ClipboardCall(ClipBeginRepresentation, rep);
+  EXPECT_EQ(ClipboardCall(ClipWriteData, {}), 0);
+  ClipboardCall(ClipEndRepresentation, {});
+  EXPECT_EQ(ClipboardCall(ClipReadData, {}), 0);
+  ClipboardCall(ClipClose, {});
+  EXPECT_EQ(Paste(100), "");
+}
+
 TEST_F(Services, VectorsTellWhetherTheClipboardIsThere) {
   struct Case {
     palmtop::ClipboardMode mode;
