@@ -1,5 +1,6 @@
 #include "saver/files.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -118,6 +119,7 @@ std::vector<std::string> ListPictures(std::string_view folder) {
          found = dos::FindNext(record))
       names.emplace_back(record.name.data());
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

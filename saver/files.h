@@ -30,7 +30,7 @@ constexpr std::string_view MessageBadName = "Not a DOS file name (8 letters, .IC
 icons::Check ReadPicture(std::string_view path, SaverPicture& picture);
 
 // The pictures of a folder (a prefix ending in "\" or ":"): the names of its
-// .PNG, .BMP and .PBM files, in DOS's order.
+// .PNG, .BMP and .PBM files, in the order of their names.
 std::vector<std::string> ListPictures(std::string_view folder);
 // True when `path` names a directory.
 bool IsDirectory(std::string_view path);
