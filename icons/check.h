@@ -2,7 +2,9 @@
 // The answer of every check and conversion in this layer.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace icons {
 
@@ -22,6 +24,19 @@ constexpr Check Accept() {
 }
 constexpr Check Refuse(std::string_view message) {
   return {Refused, message};
+}
+
+// The answer of the readers of icon files and pictures of any kind, whose
+// refusals name what they found ("icon entry 2 reaches past the end of the
+// file"): the same two results, the message held by value.
+struct Verdict {
+  int16_t result = Accepted;
+  std::string message;
+  bool ok() const { return result == Accepted; }
+};
+
+inline Verdict Refusal(std::string message) {
+  return {Refused, std::move(message)};
 }
 
 // The refusals' texts. The two "cannot be opened" texts belong to the callers

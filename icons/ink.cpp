@@ -1,0 +1,191 @@
+#include "icons/ink.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace icons {
+
+namespace {
+
+// Weighted sums of one target pixel: colours premultiplied by alpha.
+struct Sum {
+  double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+// For each target position t of `to`, the source positions of `from` it
+// covers and how much of each: target t spans [t * from, (t + 1) * from) in
+// units where a source pixel is `to` long, so the weights are whole numbers
+// summing to `from`.
+struct Cover {
+  int32_t first = 0;
+  std::vector<int64_t> weights;
+};
+
+std::vector<Cover> Covers(int32_t from, int32_t to) {
+  std::vector<Cover> covers(static_cast<std::size_t>(to));
+  for (int32_t t = 0; t < to; ++t) {
+    const int64_t begin = int64_t{t} * from, end = int64_t{t + 1} * from;
+    Cover& cover = covers[static_cast<std::size_t>(t)];
+    cover.first = static_cast<int32_t>(begin / to);
+    for (int64_t s = cover.first; s * to < end; ++s)
+      cover.weights.push_back(std::min(end, (s + 1) * to) - std::max(begin, s * to));
+  }
+  return covers;
+}
+
+uint8_t Clamp(double value) {
+  return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+}  // namespace
+
+int NearestStandardColour(Rgb colour) {
+  int best = 0;
+  int bestDistance = 0;
+  for (int k = 0; k < ColourCount; ++k) {
+    const Rgb& s = StandardPalette[static_cast<std::size_t>(k)];
+    const int dr = colour.red - s.red, dg = colour.green - s.green, db = colour.blue - s.blue;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (k == 0 || distance < bestDistance) {
+      best = k;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+uint8_t Luminance(Rgb colour) {
+  return static_cast<uint8_t>((299 * colour.red + 587 * colour.green + 114 * colour.blue + 500) /
+                              1000);
+}
+
+BitImage InkImage(const RgbaImage& image, const InkRule& rule, const ConversionOptions& options) {
+  BitImage ink;
+  ink.width = image.width;
+  ink.height = image.height;
+  ink.black.assign(image.pixels.size(), 0);
+  const bool background = BackgroundBit(options);
+  const bool reverse = options.reverseVideo != 0;
+  const auto width = static_cast<std::size_t>(image.width);
+  // The dither's errors for this row and the next, one slot of margin each side.
+  std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      const RgbaPixel& pixel = image.pixels[at];
+      if (Transparent(pixel)) {
+        ink.black[at] = background;
+        continue;
+      }
+      const Rgb rgb{pixel.red, pixel.green, pixel.blue};
+      bool black = false;
+      if (rule.kind == InkThreshold) {
+        black = Luminance(rgb) < rule.threshold;
+      } else if (rule.kind == InkDither) {
+        const std::size_t i = static_cast<std::size_t>(x) + 1;
+        const float value = static_cast<float>(Luminance(rgb)) + here[i];
+        black = value < 128.0f;
+        const float error = value - (black ? 0.0f : 255.0f);
+        // Only opaque pixels take error; what falls on a transparent one is lost.
+        const auto opaque = [&](int32_t px, int32_t py) {
+          return px >= 0 && px < image.width && py < image.height && !Transparent(image.At(px, py));
+        };
+        if (opaque(x + 1, y)) here[i + 1] += error * 7.0f / 16.0f;
+        if (opaque(x - 1, y + 1)) next[i - 1] += error * 3.0f / 16.0f;
+        if (opaque(x, y + 1)) next[i] += error * 5.0f / 16.0f;
+        if (opaque(x + 1, y + 1)) next[i + 1] += error * 1.0f / 16.0f;
+      } else {
+        black = options.colours[static_cast<std::size_t>(NearestStandardColour(rgb))].selected != 0;
+      }
+      ink.black[at] = black != reverse;
+    }
+    std::swap(here, next);
+    std::fill(next.begin(), next.end(), 0.0f);
+  }
+  return ink;
+}
+
+RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h) {
+  RgbaImage scaled = MakeRgbaImage(w, h);
+  if (w <= 0 || h <= 0 || image.width <= 0 || image.height <= 0) return scaled;
+  const auto across = Covers(image.width, w);
+  const auto down = Covers(image.height, h);
+  // Across first: each source row to w sums.
+  std::vector<Sum> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(image.height));
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t t = 0; t < w; ++t) {
+      const Cover& cover = across[static_cast<std::size_t>(t)];
+      Sum sum;
+      for (std::size_t k = 0; k < cover.weights.size(); ++k) {
+        const RgbaPixel& p = image.At(cover.first + static_cast<int32_t>(k), y);
+        const double a = static_cast<double>(p.alpha) * static_cast<double>(cover.weights[k]);
+        sum.red += p.red * a;
+        sum.green += p.green * a;
+        sum.blue += p.blue * a;
+        sum.alpha += a;
+      }
+      rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(t)] =
+          sum;
+    }
+  const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
+  for (int32_t t = 0; t < h; ++t) {
+    const Cover& cover = down[static_cast<std::size_t>(t)];
+    for (int32_t x = 0; x < w; ++x) {
+      Sum sum;
+      for (std::size_t k = 0; k < cover.weights.size(); ++k) {
+        const Sum& row = rows[static_cast<std::size_t>(cover.first + static_cast<int32_t>(k)) *
+                                  static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(x)];
+        const auto weight = static_cast<double>(cover.weights[k]);
+        sum.red += row.red * weight;
+        sum.green += row.green * weight;
+        sum.blue += row.blue * weight;
+        sum.alpha += row.alpha * weight;
+      }
+      RgbaPixel& p = scaled.At(x, t);
+      p.alpha = Clamp(sum.alpha / area);
+      if (sum.alpha > 0) {
+        p.red = Clamp(sum.red / sum.alpha);
+        p.green = Clamp(sum.green / sum.alpha);
+        p.blue = Clamp(sum.blue / sum.alpha);
+      }
+    }
+  }
+  return scaled;
+}
+
+Placement PlacementOf(int32_t width, int32_t height) {
+  Placement place;
+  if (width <= 0 || height <= 0) return place;
+  // Wider than 44:32 fills the width, else the height.
+  if (int64_t{width} * PalmtopHeight >= int64_t{height} * PalmtopWidth) {
+    place.width = PalmtopWidth;
+    place.height = static_cast<int32_t>(
+        std::max<int64_t>(1, (int64_t{height} * PalmtopWidth * 2 + width) / (2 * int64_t{width})));
+  } else {
+    place.height = PalmtopHeight;
+    place.width = static_cast<int32_t>(std::max<int64_t>(
+        1, (int64_t{width} * PalmtopHeight * 2 + height) / (2 * int64_t{height})));
+  }
+  place.x = (PalmtopWidth - place.width) / 2;
+  place.y = (PalmtopHeight - place.height) / 2;
+  return place;
+}
+
+void PlaceImage(const RgbaImage& image, const InkRule& rule, const ConversionOptions& options,
+                PalmtopImage& icon) {
+  icon = BlankPalmtopImage();
+  const bool background = BackgroundBit(options);
+  for (int y = 0; y < PalmtopHeight; ++y)
+    for (int x = 0; x < PalmtopWidth; ++x) SetPalmtopPixel(icon, x, y, background);
+  const Placement place = PlacementOf(image.width, image.height);
+  if (place.width == 0) return;
+  const bool same = place.width == image.width && place.height == image.height;
+  const BitImage ink =
+      InkImage(same ? image : ScaleImage(image, place.width, place.height), rule, options);
+  for (int32_t y = 0; y < ink.height; ++y)
+    for (int32_t x = 0; x < ink.width; ++x)
+      SetPalmtopPixel(icon, place.x + x, place.y + y, ink.At(x, y));
+}
+
+}  // namespace icons

@@ -1,0 +1,201 @@
+#include "icons/picture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "icons/dib.h"
+#include "icons/icon_records.h"
+
+namespace icons {
+
+namespace {
+
+constexpr std::array<uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint16_t BmpType = 0x4D42;  // "BM"
+// Deflate gives at most about 1032 bytes for one; a PNG that claims more
+// pixels than its bytes could hold is refused before they are allocated.
+constexpr uint64_t DeflateRatioLimit = 1100;
+
+bool SizeAllowed(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= PictureSideLimit && height <= PictureSideLimit &&
+         width * height <= static_cast<uint64_t>(PicturePixelLimit);
+}
+
+std::string TooLarge(std::string_view kind) {
+  return std::string(kind) + " picture is larger than the " + std::to_string(PictureSideLimit) +
+         " x " + std::to_string(PictureSideLimit) + " pixels read";
+}
+
+bool IsSpace(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Skips white space and comments ("#" to the end of the line).
+void SkipSpace(std::span<const uint8_t> bytes, std::size_t& at) {
+  while (at < bytes.size()) {
+    if (IsSpace(bytes[at])) {
+      ++at;
+    } else if (bytes[at] == '#') {
+      while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+    } else {
+      return;
+    }
+  }
+}
+
+// A decimal number of the header; false when none is there or it is beyond
+// the side limit.
+bool ReadNumber(std::span<const uint8_t> bytes, std::size_t& at, int32_t& number) {
+  SkipSpace(bytes, at);
+  int64_t value = 0;
+  const std::size_t start = at;
+  while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
+    value = value * 10 + (bytes[at] - '0');
+    if (value > PictureSideLimit) return false;
+    ++at;
+  }
+  number = static_cast<int32_t>(value);
+  return at > start;
+}
+
+}  // namespace
+
+RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill) {
+  RgbaImage image;
+  image.width = std::max(width, 0);
+  image.height = std::max(height, 0);
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
+                      fill);
+  return image;
+}
+
+int16_t FileKind(std::span<const uint8_t> bytes) {
+  if (bytes.size() >= PngSignature.size() &&
+      std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin()))
+    return KindPng;
+  if (RecordFits<IconDirRecord>(bytes, 0)) {
+    const auto head = LoadRecord<IconDirRecord>(bytes, 0);
+    if (head.reserved == 0 && head.type == 1) return KindIcon;
+    if (head.reserved == 0 && head.type == 2) return KindCursor;
+  }
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return KindBmp;
+  if (bytes.size() >= 3 && bytes[0] == 'P' && (bytes[1] == '1' || bytes[1] == '4') &&
+      (IsSpace(bytes[2]) || bytes[2] == '#'))
+    return KindPbm;
+  return KindUnknown;
+}
+
+Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+    return Refusal(std::string("damaged PNG picture: ") + png.message);
+  if (!SizeAllowed(png.width, png.height)) {
+    png_image_free(&png);
+    return Refusal(TooLarge("PNG"));
+  }
+  // At least one bit a pixel and a filter byte a row.
+  const uint64_t rawBytes = uint64_t{png.height} * (1 + (uint64_t{png.width} + 7) / 8);
+  if (rawBytes > DeflateRatioLimit * bytes.size()) {
+    png_image_free(&png);
+    return Refusal("PNG picture is too short for its size");
+  }
+  png.format = PNG_FORMAT_RGBA;
+  RgbaImage read = MakeRgbaImage(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height));
+  static_assert(sizeof(RgbaPixel) == 4 * sizeof(png_byte));
+  if (!png_image_finish_read(&png, nullptr, reinterpret_cast<png_bytep>(read.pixels.data()), 0,
+                             nullptr)) {
+    const std::string why = png.message;
+    png_image_free(&png);
+    return Refusal("damaged PNG picture: " + why);
+  }
+  png_image_free(&png);
+  image = std::move(read);
+  return {};
+}
+
+Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image) {
+  if (!RecordFits<BitmapFileRecord>(bytes, 0)) return Refusal("BMP file is too short");
+  const auto head = LoadRecord<BitmapFileRecord>(bytes, 0);
+  if (head.type != BmpType) return Refusal("not a BMP file");
+  dib::Layout layout;
+  std::string why;
+  if (!dib::ReadLayout(bytes.subspan(sizeof(BitmapFileRecord)), false, layout, why))
+    return Refusal("BMP picture " + why);
+  const uint64_t start = head.OffBits();
+  const uint64_t length = dib::RowBytes(layout) * static_cast<uint64_t>(layout.height);
+  if (start > bytes.size() || length > bytes.size() - start)
+    return Refusal("BMP picture is too short for its image");
+  RgbaImage read;
+  dib::Decode(layout, bytes.subspan(start, length), {}, read);
+  image = std::move(read);
+  return {};
+}
+
+Verdict ReadPbm(std::span<const uint8_t> bytes, RgbaImage& image) {
+  if (FileKind(bytes) != KindPbm) return Refusal("not a PBM file");
+  const bool plain = bytes[1] == '1';
+  std::size_t at = 2;
+  int32_t width = 0, height = 0;
+  if (!ReadNumber(bytes, at, width) || !ReadNumber(bytes, at, height))
+    return Refusal("PBM picture has an unreadable header");
+  if (!SizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
+    return width <= 0 || height <= 0 ? Refusal("PBM picture has no pixels") : Refusal(TooLarge("PBM"));
+  constexpr RgbaPixel Black{0, 0, 0, 255}, White{255, 255, 255, 255};
+  RgbaImage read;
+  if (plain) {
+    read = MakeRgbaImage(width, height);
+    for (auto& pixel : read.pixels) {
+      SkipSpace(bytes, at);
+      if (at >= bytes.size() || (bytes[at] != '0' && bytes[at] != '1'))
+        return Refusal("PBM picture ends before its last row");
+      pixel = bytes[at++] == '1' ? Black : White;
+    }
+  } else {
+    // Exactly one white-space character ends the header.
+    if (at >= bytes.size() || !IsSpace(bytes[at]))
+      return Refusal("PBM picture has an unreadable header");
+    ++at;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 7) / 8;
+    if (bytes.size() - at < stride * static_cast<std::size_t>(height))
+      return Refusal("PBM picture ends before its last row");
+    read = MakeRgbaImage(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+      const auto row = bytes.subspan(at + static_cast<std::size_t>(y) * stride, stride);
+      for (int32_t x = 0; x < width; ++x) {
+        const auto ux = static_cast<std::size_t>(x);
+        read.At(x, y) = (row[ux / 8] >> (7 - ux % 8)) & 1 ? Black : White;
+      }
+    }
+  }
+  image = std::move(read);
+  return {};
+}
+
+Verdict ReadPicture(std::span<const uint8_t> bytes, RgbaImage& image) {
+  switch (FileKind(bytes)) {
+    case KindPng:
+      return ReadPng(bytes, image);
+    case KindBmp:
+      return ReadBmp(bytes, image);
+    case KindPbm:
+      return ReadPbm(bytes, image);
+    default:
+      return Refusal(std::string(MessageNotAPicture));
+  }
+}
+
+RgbaImage CropImage(const RgbaImage& image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  RgbaImage part = MakeRgbaImage(w, h);
+  for (int32_t j = 0; j < part.height; ++j)
+    for (int32_t i = 0; i < part.width; ++i) {
+      const int64_t sx = int64_t{x} + i, sy = int64_t{y} + j;
+      if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height)
+        part.At(i, j) = image.At(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+    }
+  return part;
+}
+
+}  // namespace icons

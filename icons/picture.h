@@ -1,0 +1,85 @@
+#pragma once
+// Pictures of any size read from PNG, BMP and PBM files, as one plain record
+// of straight (not premultiplied) 8-bit RGBA pixels. Every reader takes the
+// whole file's bytes, never reads outside them, and refuses with a message
+// that says what it found; a refusal leaves the output picture as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "icons/check.h"
+
+namespace icons {
+
+struct RgbaPixel {
+  uint8_t red = 0, green = 0, blue = 0;
+  uint8_t alpha = 0;  // 0 fully transparent, 255 opaque
+  bool operator==(const RgbaPixel&) const = default;
+};
+static_assert(sizeof(RgbaPixel) == 4);
+
+// width x height pixels, row by row, top row first: pixel (x, y) is
+// pixels[y * width + x]. An empty picture has width and height 0.
+struct RgbaImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<RgbaPixel> pixels;
+  const RgbaPixel& At(int32_t x, int32_t y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+  RgbaPixel& At(int32_t x, int32_t y) {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+// A picture of width x height pixels, every one `fill`.
+RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill = {});
+
+// The largest pictures read: wider, taller or bigger ones are refused before
+// anything is allocated for them.
+constexpr int32_t PictureSideLimit = 16384;
+constexpr int64_t PicturePixelLimit = int64_t{1} << 25;
+
+// What a file's first bytes say it is. A Windows icon (type 1) and a cursor
+// (type 2) begin with a reserved word of 0; the others by their signatures
+// ("\x89PNG", "BM", "P1"/"P4").
+constexpr int16_t KindUnknown = 0;
+constexpr int16_t KindIcon = 1;
+constexpr int16_t KindCursor = 2;
+constexpr int16_t KindPng = 3;
+constexpr int16_t KindBmp = 4;
+constexpr int16_t KindPbm = 5;
+int16_t FileKind(std::span<const uint8_t> bytes);
+
+// PNG of any colour type and bit depth (libpng), transparency included: a
+// tRNS chunk or an alpha channel; 16-bit samples are brought to 8 bits.
+Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image);
+
+// BMP with a core (12-byte) or Windows (40-byte and longer) header, 1, 4, 8,
+// 16, 24 or 32 bits per pixel, uncompressed or with bit fields, bottom-up or
+// top-down. 32-bit pixels carry alpha when the header gives an alpha mask, or
+// when any pixel's fourth byte is non-zero; otherwise they are opaque. RLE
+// compression is refused.
+Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image);
+
+// PBM, binary (P4, as the palmtop's 640 x 200 screenshots are) or plain
+// (P1); the first image of the file. A 1 bit is opaque black, a 0 bit opaque
+// white.
+Verdict ReadPbm(std::span<const uint8_t> bytes, RgbaImage& image);
+
+// The reader FileKind names, for PNG, BMP and PBM. Anything else is refused
+// with MessageNotAPicture.
+Verdict ReadPicture(std::span<const uint8_t> bytes, RgbaImage& image);
+
+inline constexpr std::string_view MessageNotAPicture = "not a PNG, BMP or PBM picture";
+
+// The w x h part of `image` whose top left pixel is (x, y); parts outside
+// `image` are transparent.
+RgbaImage CropImage(const RgbaImage& image, int32_t x, int32_t y, int32_t w, int32_t h);
+
+}  // namespace icons
