@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "icons/picture.h"
 #include "kit/config/config.h"
 #include "platform/dos.h"
-#include "saver/decode.h"
 
 namespace dos = platform::dos;
 
@@ -68,7 +68,7 @@ icons::Check ReadWhole(std::string_view path, HeapBlock& block) {
   }
   if (size == 0) {
     dos::Close(handle);
-    return icons::Refuse(MessageNotPicture);
+    return icons::Refuse(icons::MessageNotAPicture);
   }
   if (size > PictureFileLimit) {
     dos::Close(handle);
@@ -93,21 +93,23 @@ std::string_view DirectoryPrefix(std::string_view path) {
   return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
 }
 
-icons::Check ReadPicture(std::string_view path, SaverPicture& picture) {
+icons::Verdict ReadPicture(std::string_view path, SaverPicture& picture) {
   HeapBlock bytes;
   const icons::Check read = ReadWhole(path, bytes);
-  if (!read.ok()) return read;
-  SaverPicture decoded;
-  decoded.rule = picture.rule;
-  decoded.threshold = picture.threshold;
-  const icons::Check check = DecodePicture(bytes.bytes(), decoded);
-  if (!check.ok()) return check;
-  bytes = HeapBlock();  // the file's bytes make room for the one-bit picture
-  decoded.ink = HeapBlock(decoded.grey.bytes().size());
-  if (!decoded.ink.ok()) return icons::Refuse(MessageNoMemory);
-  MakeOneBit(decoded);
-  picture = std::move(decoded);
-  return icons::Accept();
+  if (!read.ok()) return icons::Refusal(std::string(read.message));
+  SaverPicture opened;
+  opened.rule = picture.rule;
+  opened.threshold = picture.threshold;
+  icons::Verdict decoded = icons::ReadPicture(bytes.bytes(), opened.image);
+  if (!decoded.ok()) return decoded;
+  bytes = HeapBlock();  // the file's bytes make room for the picture
+  opened.width = opened.image.width;
+  opened.height = opened.image.height;
+  opened.held = HeapBlock(HeldBytes(opened.width, opened.height));
+  if (!opened.held.ok()) return icons::Refusal(std::string(MessageNoMemory));
+  MakeOneBit(opened);
+  picture = std::move(opened);
+  return {};
 }
 
 std::vector<std::string> ListPictures(std::string_view folder) {

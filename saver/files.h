@@ -19,15 +19,16 @@ constexpr std::size_t PathBufferSize = 80;
 constexpr int32_t PictureFileLimit = 16 * 1024 * 1024;
 
 constexpr std::string_view MessagePictureNotFound = "File does not exist";
-constexpr std::string_view MessageNotPicture = "Not a PNG, BMP or PBM picture";
 constexpr std::string_view MessageNoMemory = "Not enough memory for this picture";
-constexpr std::string_view MessageTooLarge = "Picture too large";
+constexpr std::string_view MessageTooLarge = "Picture file too large";
 constexpr std::string_view MessageBadName = "Not a DOS file name (8 letters, .ICN)";
 
-// Reads and decodes the picture at `path` into `picture` (grey levels and
-// the one-bit picture by its rule, the frame at the top left). A refusal
-// leaves `picture` as it was.
-icons::Check ReadPicture(std::string_view path, SaverPicture& picture);
+// Reads and decodes the picture at `path` into `picture` (its pixels and the
+// one-bit picture by its rule, the frame at the top left). Refusals: the
+// reader's own message, MessagePictureNotFound, MessageTooLarge (a file
+// beyond PictureFileLimit), MessageNoMemory. A refusal leaves `picture` as
+// it was.
+icons::Verdict ReadPicture(std::string_view path, SaverPicture& picture);
 
 // The pictures of a folder (a prefix ending in "\" or ":"): the names of its
 // .PNG, .BMP and .PBM files, in the order of their names.

@@ -1,14 +1,14 @@
 #pragma once
-// The picture being cut: its grey levels as read, the one-bit picture made
-// from them by the chosen rule, and the 44 x 32 frame over it. Both pixel
-// arrays live on the programs' heap, so that --heap limits them as it would
-// limit the palmtop's memory.
+// The picture being cut: its pixels as read, the one-bit picture made from
+// them by the chosen rule, and the 44 x 32 frame over it.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "icons/ink.h"
 #include "icons/palmtop_icon.h"
+#include "icons/picture.h"
 
 // A block from the programs' heap, released when it goes.
 class HeapBlock {
@@ -30,15 +30,12 @@ class HeapBlock {
 
 constexpr int32_t FrameWidth = icons::PalmtopWidth;
 constexpr int32_t FrameHeight = icons::PalmtopHeight;
-// The longest side taken: larger pictures are refused before any pixel is
-// decoded, whatever the heap would allow.
-constexpr int32_t PictureSideLimit = 8192;
 
-// How grey becomes black or white.
-constexpr int16_t RuleThreshold = 0;
-constexpr int16_t RuleDiffusion = 1;
-// Grey levels below the threshold are black; F5 and F6 move it by a step.
-constexpr int16_t ThresholdDefault = 128;
+// How colours become black or white: the icon layer's threshold and dither.
+constexpr int16_t RuleThreshold = icons::InkThreshold;
+constexpr int16_t RuleDiffusion = icons::InkDither;
+// Under the threshold, luminance below it is black; F5 and F6 move it.
+constexpr int16_t ThresholdDefault = icons::DefaultThreshold;
 constexpr int16_t ThresholdStep = 16;
 constexpr int16_t ThresholdLowest = 16;
 constexpr int16_t ThresholdHighest = 240;
@@ -46,15 +43,21 @@ constexpr int16_t ThresholdHighest = 240;
 struct SaverPicture {
   int32_t width = 0;
   int32_t height = 0;
-  HeapBlock grey;  // width * height levels, 0 black to 255 white, rows top first
-  HeapBlock ink;   // width * height, 1 for black
+  icons::RgbaImage image;  // as read
+  icons::BitImage ink;     // by the rule; transparent parts white
+  // The reader's records live on the host's heap; a block of their size is
+  // held from the programs' heap for as long as the picture is open, so that
+  // --heap limits the pictures as the palmtop's memory would.
+  HeapBlock held;
   int16_t rule = RuleDiffusion;
   int16_t threshold = ThresholdDefault;
   int32_t frameX = 0;  // the frame's top left pixel in the picture
   int32_t frameY = 0;
 };
 
-// Fills `picture.ink` from `picture.grey` by its rule and threshold.
+// The bytes `held` stands for: the RGBA pixels and one byte of ink each.
+std::size_t HeldBytes(int32_t width, int32_t height);
+// Makes `picture.ink` from `picture.image` by its rule and threshold.
 void MakeOneBit(SaverPicture& picture);
 // True when pixel (x, y) of the one-bit picture is black; outside, white.
 bool InkAt(const SaverPicture& picture, int32_t x, int32_t y);

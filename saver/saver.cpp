@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "kit/bars/bars.h"
 #include "kit/dialogs/query.h"
@@ -31,7 +32,7 @@ const std::array<const char*, 12> HelpLines = {
     "ENTER or F2 .... Save the framed part as an icon",
     "F3 ............. Open another picture",
     "F4 ............. Dither or threshold",
-    "F5 F6 .......... Darker, lighter",
+    "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
     "",
     "Icons go to the first IconPath directory of",
@@ -69,6 +70,12 @@ void Remake() {
   MakeOneBit(Saver.picture);
 }
 
+void Darken(int steps) {
+  if (Saver.picture.rule != RuleThreshold) return;
+  MoveThreshold(Saver.picture, steps);
+  Remake();
+}
+
 struct Command {
   uint16_t key;
   void (*action)();
@@ -100,8 +107,8 @@ const Command Commands[] = {
        Saver.picture.rule = Saver.picture.rule == RuleThreshold ? RuleDiffusion : RuleThreshold;
        Remake();
      }},
-    {KeyF5,        [] { MoveThreshold(Saver.picture, 1); Remake(); }},
-    {KeyF6,        [] { MoveThreshold(Saver.picture, -1); Remake(); }},
+    {KeyF5,        [] { Darken(1); }},
+    {KeyF6,        [] { Darken(-1); }},
 };
 // clang-format on
 
@@ -118,9 +125,12 @@ int SaverDispatch(uint16_t key) {
 }
 
 int SaverOpen(const std::string& path) {
-  const icons::Check read = ReadPicture(path, Saver.picture);
+  const icons::Verdict read = ReadPicture(path, Saver.picture);
   if (!read.ok()) {
-    Notice("ERROR", path, read.message);
+    std::string message = read.message;
+    if (!message.empty())
+      message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    Notice("ERROR", path, message);
     return 0;
   }
   Saver.pictureName = path;

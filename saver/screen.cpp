@@ -117,7 +117,12 @@ void DrawSaver(const SaverView& view, const SaverPicture& picture) {
   GrPutImage(static_cast<int16_t>(at.x + PreviewPad + 1),
              static_cast<int16_t>(at.y + PreviewPad + 1), RuleReplace, CutIcon(picture));
   KeyLabels labels = SaverKeyLabels;
-  if (picture.rule == RuleThreshold) labels[3] = "Dither";
+  if (picture.rule == RuleThreshold) {
+    labels[3] = "Dither";
+  } else {
+    labels[4] = nullptr;  // the dither has no threshold to move
+    labels[5] = nullptr;
+  }
   DrawKeyLabels(labels);
   GrEnd();
 }
@@ -130,8 +135,8 @@ std::string SaverTitle(const SaverPicture& picture, std::string_view name) {
     std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Threshold %d", picture.width,
                   picture.height, picture.frameX, picture.frameY, picture.threshold);
   else
-    std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Dither %d", picture.width,
-                  picture.height, picture.frameX, picture.frameY, picture.threshold);
+    std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Dither", picture.width,
+                  picture.height, picture.frameX, picture.frameY);
   return " " + std::string(file) + line.data();
 }
 

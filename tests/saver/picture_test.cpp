@@ -19,12 +19,12 @@ SaverPicture Make(int32_t width, int32_t height, Level level, int16_t rule = Rul
   picture.width = width;
   picture.height = height;
   picture.rule = rule;
-  const auto count = static_cast<std::size_t>(width * height);
-  picture.grey = HeapBlock(count);
-  picture.ink = HeapBlock(count);
+  picture.image = icons::MakeRgbaImage(width, height);
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      picture.grey.bytes()[static_cast<std::size_t>(y * width + x)] = level(x, y);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t grey = level(x, y);
+      picture.image.At(x, y) = {grey, grey, grey, 255};
+    }
   MakeOneBit(picture);
   return picture;
 }
@@ -54,20 +54,20 @@ TEST(SaverPicture, ThresholdMakesLevelsBelowItBlack) {
   }
 }
 
-TEST(SaverPicture, DiffusionKeepsTheGreyOnAverageAndPureColoursAsTheyAre) {
+TEST(SaverPicture, DiffusionKeepsTheGreyOnAverageAndSeeThroughPartsWhite) {
   for (const uint8_t level : {uint8_t{0}, uint8_t{64}, uint8_t{128}, uint8_t{192}, uint8_t{255}}) {
     const SaverPicture picture = Make(
         64, 64, [&](int, int) { return level; }, RuleDiffusion);
     const double share = Black(picture) / 4096.0;
     EXPECT_NEAR(share, 1.0 - level / 255.0, 0.02) << "level " << int{level};
   }
-  // A moved threshold darkens or lightens the dithered picture too.
+  // See-through parts are white, whatever their colour.
   SaverPicture picture = Make(
-      64, 64, [](int, int) { return uint8_t{128}; }, RuleDiffusion);
-  const int middle = Black(picture);
-  MoveThreshold(picture, 2);
+      8, 8, [](int, int) { return uint8_t{0}; }, RuleDiffusion);
+  for (int32_t x = 0; x < 8; ++x) picture.image.At(x, 3).alpha = 0;
   MakeOneBit(picture);
-  EXPECT_GT(Black(picture), middle + 400);
+  EXPECT_EQ(Black(picture), 56);
+  EXPECT_FALSE(InkAt(picture, 5, 3));
 }
 
 TEST(SaverPicture, ThresholdStaysWithinItsBounds) {

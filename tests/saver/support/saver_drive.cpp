@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "saver/decode.h"
+#include "icons/picture.h"
 
 namespace savertest {
 
@@ -83,8 +83,9 @@ bool LoadPicture(const fs::path& path, SaverPicture& picture, int16_t rule, int1
   picture = SaverPicture{};
   picture.rule = rule;
   picture.threshold = threshold;
-  if (!DecodePicture(data, picture).ok()) return false;
-  picture.ink = HeapBlock(picture.grey.bytes().size());
+  if (!icons::ReadPicture(data, picture.image).ok()) return false;
+  picture.width = picture.image.width;
+  picture.height = picture.image.height;
   MakeOneBit(picture);
   return true;
 }
