@@ -1,6 +1,7 @@
 #include "saver/screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "kit/graphics/graphics.h"
@@ -137,7 +138,10 @@ std::string SaverTitle(const SaverPicture& picture, std::string_view name) {
   else
     std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Dither", picture.width,
                   picture.height, picture.frameX, picture.frameY);
-  return " " + std::string(file) + line.data();
+  std::string title = " " + std::string(file);
+  // As DOS keeps names, whatever case the path was typed in.
+  for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return title + line.data();
 }
 
 void DrawSaverTopBar(const SaverPicture& picture, std::string_view name, std::string_view status) {

@@ -16,8 +16,9 @@ SaverDrives::SaverDrives(bool demo) {
     fs::create_directories(c() / "ICONS");
     fs::create_directories(c() / "PICTURES");
     fs::copy_file(e2e::Bin("mosak"), c() / "BIN" / "MOSAK.EXE");
-    e2e::WriteFile(c() / "BIN" / "MOSAK.CFG",
-                   "[Settings]\r\nIconPath=C:\\ICONS\r\nIconSaver=D:\\BIN\\ICNSAVER.EXE\r\n");
+    e2e::WriteFile(
+        c() / "BIN" / "MOSAK.CFG",
+        "[Settings]\r\nIconPath=C:\\ICONS\r\nMAXCONS=200\r\nIconSaver=D:\\BIN\\ICNSAVER.EXE\r\n");
   }
   // A fresh copy of the program built now, whatever the demo drive holds.
   fs::create_directories(d() / "BIN");
