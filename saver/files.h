@@ -21,6 +21,7 @@ constexpr int32_t PictureFileLimit = 16 * 1024 * 1024;
 constexpr std::string_view MessagePictureNotFound = "File does not exist";
 constexpr std::string_view MessageNoMemory = "Not enough memory for this picture";
 constexpr std::string_view MessageTooLarge = "Picture file too large";
+constexpr std::string_view MessageNameTooLong = "Name too long for DOS (79 characters)";
 constexpr std::string_view MessageBadName = "Not a DOS file name (8 letters, .ICN)";
 
 // Reads and decodes the picture at `path` into `picture` (its pixels and the

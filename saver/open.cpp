@@ -150,7 +150,10 @@ int16_t ListProc(uint16_t message, int32_t a, const DlgData&, Dialog& dialog,
 // One showing of the dialog: the control that ended it, DlgOk or DlgCancel;
 // the field's text in `typed`.
 int16_t RunDialog(std::array<char, PathBufferSize + 1>& typed) {
-  const EditParams fieldParams{PictureList.folder.c_str(), int16_t{PathBufferSize}, Font10x11};
+  // A folder the field cannot hold whole starts it empty rather than cut.
+  const char* initial =
+      PictureList.folder.size() < PathBufferSize ? PictureList.folder.c_str() : "";
+  const EditParams fieldParams{initial, int16_t{PathBufferSize}, Font10x11};
   std::array<DialogControl, 4> controls{};
   controls[FieldControl] = {
       4,      4, DialogWidth - 12, 17, 0, "&Picture: ", &fieldParams, EditProc, sizeof(EditState),

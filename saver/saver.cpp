@@ -153,12 +153,18 @@ int SaverSave() {
   std::string padded = NextFreeName(directory);
   if (padded.size() < NameFieldChars) padded.resize(NameFieldChars, ' ');
   const std::string into = Shown(directory);
-  std::array<char, PathBufferSize> typed{};
+  // Room for more than any field on the screen holds, so that a name is
+  // never cut on its way here; one longer than DOS takes is refused below.
+  std::array<char, 4 * PathBufferSize> typed{};
   const int16_t result = QueryBox("Save icon as", "Into %s|&Name: |%s", typed,
                                   " &Save [F10]| &Cancel [F9]", into.c_str(), padded.c_str());
   if (result != 0 && result != DlgOk) return 0;
   const std::string name = IconFileName(typed.data(), directory);
   if (name.empty()) return 0;
+  if (name.size() >= PathBufferSize) {
+    Notice("ERROR", name, MessageNameTooLong);
+    return 0;
+  }
   if (!ValidDosName(name)) {
     Notice("ERROR", name, MessageBadName);
     return 0;

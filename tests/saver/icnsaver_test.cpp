@@ -256,6 +256,36 @@ TEST_F(IcnSaverTest, NamesAreProposedInTurnAndAnExistingOneIsReplacedOnlyWhenAsk
   EXPECT_EQ(names, (std::vector<std::string>{"ICON0001.ICN"})) << "no temporary file is left";
 }
 
+// An IconPath directory deep enough that a proposed name just fits DOS's
+// 79 characters: it is written there; one character more is refused whole.
+TEST_F(IcnSaverTest, ADeepIconDirectoryTakesNamesUpToTheLimitAndRefusesLongerOnes) {
+  // 66 characters, so that "\ABCDEFGH.ICN" makes exactly 79.
+  std::string dos = "C:";
+  fs::path host = drives_.c();
+  for (const char* part :
+       {"DEEPDIR1", "DEEPDIR2", "DEEPDIR3", "DEEPDIR4", "DEEPDIR5", "DEEPDIR6", "DEEP", "DEEP"}) {
+    dos += std::string("\\") + part;
+    host /= part;
+  }
+  ASSERT_EQ(dos.size(), 66u);
+  fs::create_directories(host);
+  e2e::WriteFile(drives_.c() / "BIN" / "MOSAK.CFG", "[Settings]\r\nIconPath=" + dos + "\r\n");
+  GreyPicture("ROAD.PNG", "120x90");
+  const e2e::RunResult run =
+      drives_.RunSaver("ENTER " + drives_.Shot("box.pbm") + " \"abcdefgh\" ENTER " +
+                           SaveAs("abcdefghi") + drives_.Shot("long.pbm") + " ENTER F10",
+                       {"C:\\PICTURES\\ROAD.PNG"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(host / "ABCDEFGH.ICN"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 1);
+  EXPECT_TRUE(TextShowsAnywhere(drives_.Picture("long.pbm"), Font10x11,
+                                "Name too long for DOS (79 characters)"));
+  // The box names the directory by its end, where it differs from others.
+  const std::string directory = dos + "\\";
+  EXPECT_TRUE(TextShowsAnywhere(drives_.Picture("box.pbm"), Font10x11,
+                                "Into ..." + directory.substr(directory.size() - 49)));
+}
+
 // Each bad input: its notice, and not a byte written on either drive.
 TEST_F(IcnSaverTest, BadInputsGetANoticeAndNothingIsWritten) {
   GreyPicture("ROAD.PNG", "200x120");
