@@ -24,7 +24,7 @@ constexpr std::size_t NameFieldChars = 30;
 // end, where the file's name is.
 constexpr std::size_t ShownPathChars = 52;
 
-const std::array<const char*, 12> HelpLines = {
+const std::array<const char*, 11> HelpLines = {
     "Arrows ......... Move the frame by one pixel",
     "Ctrl-Arrows .... Move the frame by eight pixels",
     "HOME END ....... Eight pixels left or right",
@@ -34,7 +34,6 @@ const std::array<const char*, 12> HelpLines = {
     "F4 ............. Dither or threshold",
     "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
-    "",
     "Icons go to the first IconPath directory of",
     "MOSAK.CFG; the gallery lists them.",
 };
