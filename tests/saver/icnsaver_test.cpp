@@ -73,6 +73,27 @@ TEST_F(IcnSaverTest, AsksForAPictureListingThePicturesFolderAndOpensTheOneChosen
                         " HILL.PNG 100x80  at 0,0  Dither", true));
 }
 
+TEST_F(IcnSaverTest, TheListScrollsToKeepTheChosenPictureInSight) {
+  for (int k = 10; k < 22; ++k)
+    ASSERT_TRUE(Convert({"-size", "50x40", "xc:gray" + std::to_string(k),
+                         (Pictures() / ("PIC" + std::to_string(k) + ".PNG")).string()}));
+  const auto before = drives_.Files();
+  const e2e::RunResult run =
+      drives_.RunSaver("TAB " + Repeat("DOWN", 9) + drives_.Shot("down.pbm") + " END " +
+                       drives_.Shot("end.pbm") + " HOME " + drives_.Shot("home.pbm") + " ESC");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Seven rows: the tenth name at the bottom row, the first gone by.
+  const e2e::Picture down = drives_.Picture("down.pbm");
+  EXPECT_TRUE(TextShowsAnywhere(down, Font10x11, "PIC19.PNG", true));
+  EXPECT_TRUE(TextShowsAnywhere(down, Font10x11, "PIC13.PNG"));
+  EXPECT_FALSE(TextShowsAnywhere(down, Font10x11, "PIC12.PNG"));
+  EXPECT_TRUE(TextShowsAnywhere(drives_.Picture("end.pbm"), Font10x11, "PIC21.PNG", true));
+  const e2e::Picture home = drives_.Picture("home.pbm");
+  EXPECT_TRUE(TextShowsAnywhere(home, Font10x11, "PIC10.PNG", true));
+  EXPECT_FALSE(TextShowsAnywhere(home, Font10x11, "PIC17.PNG"));
+  EXPECT_EQ(drives_.Files(), before) << "nothing written";
+}
+
 TEST_F(IcnSaverTest, TypedPathsAndFoldersOpenFromTheField) {
   fs::create_directories(drives_.c() / "ART" / "DEEP");
   GreyPicture("ROAD.PNG", "120x90");
