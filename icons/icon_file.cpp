@@ -41,24 +41,12 @@ bool ReadPngHeader(std::span<const uint8_t> data, IconEntry& entry, std::string&
   const int bitDepth = data[24];
   int channels = 0;
   switch (data[25]) {  // colour type
-    case 0:
-      channels = 1;
-      break;
-    case 2:
-      channels = 3;
-      break;
-    case 3:
-      channels = 1;
-      break;
-    case 4:
-      channels = 2;
-      break;
-    case 6:
-      channels = 4;
-      break;
-    default:
-      why = "has an unreadable PNG header";
-      return false;
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: why = "has an unreadable PNG header"; return false;
   }
   if (width == 0 || height == 0) {
     why = "has no pixels";
@@ -153,14 +141,14 @@ Verdict ReadIconFile(std::span<const uint8_t> bytes, IconFile& file) {
 
 Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, RgbaImage& image) {
   if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset)
-    return Refusal(
-        EntryText(static_cast<std::size_t>(entry.index), "reaches past the end of the file"));
+    return Refusal(EntryText(static_cast<std::size_t>(entry.index),
+                             "reaches past the end of the file"));
   const auto data = bytes.subspan(entry.offset, entry.size);
   if (entry.format == FormatPng) {
     Verdict verdict = ReadPng(data, image);
     if (!verdict.ok())
-      verdict.message =
-          EntryText(static_cast<std::size_t>(entry.index), "holds a " + verdict.message);
+      verdict.message = EntryText(static_cast<std::size_t>(entry.index), "holds a " +
+                                                                             verdict.message);
     return verdict;
   }
   std::string why;
@@ -172,8 +160,8 @@ Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, Rg
   if (layout.tableEnd + rows + mask > data.size())
     return Refusal(EntryText(static_cast<std::size_t>(entry.index), "is too short for its image"));
   RgbaImage read;
-  dib::Decode(layout, data.subspan(layout.tableEnd, rows),
-              data.subspan(layout.tableEnd + rows, mask), read);
+  dib::Decode(layout, data.subspan(layout.tableEnd, rows), data.subspan(layout.tableEnd + rows, mask),
+              read);
   image = std::move(read);
   return {};
 }

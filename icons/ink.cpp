@@ -124,8 +124,8 @@ RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h) {
         sum.blue += p.blue * a;
         sum.alpha += a;
       }
-      rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-           static_cast<std::size_t>(t)] = sum;
+      rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(t)] =
+          sum;
     }
   const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
   for (int32_t t = 0; t < h; ++t) {

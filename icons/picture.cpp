@@ -66,8 +66,8 @@ RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill) {
   RgbaImage image;
   image.width = std::max(width, 0);
   image.height = std::max(height, 0);
-  image.pixels.assign(
-      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), fill);
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
+                      fill);
   return image;
 }
 
@@ -142,8 +142,7 @@ Verdict ReadPbm(std::span<const uint8_t> bytes, RgbaImage& image) {
   if (!ReadNumber(bytes, at, width) || !ReadNumber(bytes, at, height))
     return Refusal("PBM picture has an unreadable header");
   if (!SizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
-    return width <= 0 || height <= 0 ? Refusal("PBM picture has no pixels")
-                                     : Refusal(TooLarge("PBM"));
+    return width <= 0 || height <= 0 ? Refusal("PBM picture has no pixels") : Refusal(TooLarge("PBM"));
   constexpr RgbaPixel Black{0, 0, 0, 255}, White{255, 255, 255, 255};
   RgbaImage read;
   if (plain) {

@@ -104,11 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolKind{"bmp_v5_32_alpha", {}, "BMP:bmp", icons::KindBmp, 0},
         ToolKind{"bmp3_24", {"-flatten"}, "BMP3:bmp", icons::KindBmp, 0},
         ToolKind{"bmp3_8", {"-flatten", "-type", "Palette"}, "BMP3:bmp", icons::KindBmp, 0},
-        ToolKind{"bmp3_4",
-                 {"-flatten", "-colors", "4", "-type", "Palette"},
-                 "BMP3:bmp",
-                 icons::KindBmp,
-                 0},
+        ToolKind{"bmp3_4", {"-flatten", "-colors", "4", "-type", "Palette"}, "BMP3:bmp",
+                 icons::KindBmp, 0},
         ToolKind{"bmp3_1", {"-flatten", "-monochrome"}, "BMP3:bmp", icons::KindBmp, 0},
         ToolKind{"bmp2_core", {"-flatten", "-type", "Palette"}, "BMP2:bmp", icons::KindBmp, 0},
         ToolKind{"bmp_rgb565",
@@ -126,19 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureTest, PbmBinaryAndPlainReadTheSameBits) {
   // 10 x 2: the second byte of each binary row holds two pixels and padding.
-  const std::vector<uint8_t> binary = {'P',        '4',        '\n',       '#',       ' ', 'c',
-                                       '\n',       '1',        '0',        ' ',       '2', '\n',
-                                       0b10100000, 0b01111111, 0b00000001, 0b10000000};
-  const std::vector<uint8_t> plain = Text("P1\n# c\n10 2\n1010000001\n0 0 0 0 0 0 0 1 1 0\n");
+  const std::vector<uint8_t> binary = {'P', '4', '\n', '#', ' ', 'c', '\n', '1', '0', ' ', '2',
+                                       '\n', 0b10100000, 0b01111111, 0b00000001, 0b10000000};
+  const std::vector<uint8_t> plain =
+      Text("P1\n# c\n10 2\n1010000001\n0 0 0 0 0 0 0 1 1 0\n");
   for (const auto& bytes : {binary, plain}) {
     RgbaImage image;
     const icons::Verdict verdict = icons::ReadPbm(bytes, image);
     ASSERT_TRUE(verdict.ok()) << verdict.message;
     ASSERT_EQ(image.width, 10);
     ASSERT_EQ(image.height, 2);
-    const std::string expected =
-        "1010000001"
-        "0000000110";
+    const std::string expected = "1010000001" "0000000110";
     for (int32_t y = 0; y < 2; ++y)
       for (int32_t x = 0; x < 10; ++x) {
         const bool black = expected[static_cast<std::size_t>(y * 10 + x)] == '1';
