@@ -1,7 +1,7 @@
 #pragma once
-// Which of the 16 Windows colours turn black, and the two whole-picture
-// options. A Windows pixel value is an index into the standard 16-colour
-// palette, whatever colour table its file carries.
+// Which of the 16 standard colours turn black, and the two whole-picture
+// options. A pixel's colour is taken as the nearest standard colour (ink.h),
+// so the names mean the colours one sees whatever table a file carries.
 
 #include <array>
 #include <cstdint>
@@ -73,7 +73,7 @@ constexpr bool BackgroundBit(const ConversionOptions& options) {
   return (options.blackBackground != 0) != (options.reverseVideo != 0);
 }
 
-// The bit of an opaque pixel of colour `value` (0..15).
+// The bit of an opaque pixel of standard colour `value` (0..15).
 constexpr bool ColourBit(const ConversionOptions& options, int value) {
   return (options.colours[static_cast<std::size_t>(value & 0x0F)].selected != 0) !=
          (options.reverseVideo != 0);

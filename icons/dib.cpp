@@ -96,7 +96,8 @@ bool ReadLayout(std::span<const uint8_t> bytes, bool icon, Layout& layout, std::
     why = "has " + std::to_string(layout.bits) + " bits per pixel";
     return false;
   }
-  const bool fields = compression == CompressionBitFields || compression == CompressionAlphaBitFields;
+  const bool fields =
+      compression == CompressionBitFields || compression == CompressionAlphaBitFields;
   if (compression != CompressionNone && !(fields && (layout.bits == 16 || layout.bits == 32))) {
     why = "uses compression " + std::to_string(compression) + ", which is not read";
     return false;

@@ -16,10 +16,10 @@ struct Layout {
   int32_t height = 0;  // of the image (an icon's header height halved)
   bool topDown = false;
   int16_t bits = 0;
-  int16_t palette = 0;                    // entries of the colour table read
-  std::array<uint32_t, 4> masks{};        // red, green, blue, alpha (16 and 32 bits)
-  std::array<RgbaPixel, 256> colours{};   // opaque; entries past the table black
-  std::size_t tableEnd = 0;               // header, masks and colour table: where an icon's rows start
+  int16_t palette = 0;                   // entries of the colour table read
+  std::array<uint32_t, 4> masks{};       // red, green, blue, alpha (16 and 32 bits)
+  std::array<RgbaPixel, 256> colours{};  // opaque; entries past the table black
+  std::size_t tableEnd = 0;  // header, masks and colour table: where an icon's rows start
 };
 
 // Reads the header at the start of `bytes` (which run to the end of the

@@ -6,23 +6,17 @@
 
 #include "icons/dib.h"
 #include "icons/icon_records.h"
+#include "icons/png_header.h"
 
 namespace icons {
 
 namespace {
 
 constexpr std::array<uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Signature, the IHDR chunk's length and type, then its 13 bytes.
-constexpr std::size_t PngHeaderBytes = 8 + 8 + 13;
 constexpr int16_t PreferredDepth = 4;
 
 std::string EntryText(std::size_t index, std::string_view rest) {
   return "icon entry " + std::to_string(index) + " " + std::string(rest);
-}
-
-uint32_t BigLongAt(std::span<const uint8_t> bytes, std::size_t at) {
-  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
-         uint32_t{bytes[at + 3]};
 }
 
 bool IsPng(std::span<const uint8_t> data) {
@@ -30,37 +24,12 @@ bool IsPng(std::span<const uint8_t> data) {
          std::equal(PngSignature.begin(), PngSignature.end(), data.begin());
 }
 
-// The size and depth of a PNG image from its IHDR chunk.
-bool ReadPngHeader(std::span<const uint8_t> data, IconEntry& entry, std::string& why) {
-  if (data.size() < PngHeaderBytes || BigLongAt(data, 8) != 13 || data[12] != 'I' ||
-      data[13] != 'H' || data[14] != 'D' || data[15] != 'R') {
-    why = "has an unreadable PNG header";
-    return false;
-  }
-  const uint32_t width = BigLongAt(data, 16), height = BigLongAt(data, 20);
-  const int bitDepth = data[24];
-  int channels = 0;
-  switch (data[25]) {  // colour type
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: why = "has an unreadable PNG header"; return false;
-  }
-  if (width == 0 || height == 0) {
-    why = "has no pixels";
-    return false;
-  }
-  if (width > PictureSideLimit || height > PictureSideLimit ||
-      uint64_t{width} * height > static_cast<uint64_t>(PicturePixelLimit)) {
-    why = "is larger than the " + std::to_string(PictureSideLimit) + " x " +
-          std::to_string(PictureSideLimit) + " pixels read";
-    return false;
-  }
-  entry.width = static_cast<int32_t>(width);
-  entry.height = static_cast<int32_t>(height);
-  entry.depth = static_cast<int16_t>(bitDepth * channels);
+bool ReadPngEntry(std::span<const uint8_t> data, IconEntry& entry, std::string& why) {
+  PngHeader header;
+  if (!ReadPngHeader(data, header, why)) return false;
+  entry.width = header.width;
+  entry.height = header.height;
+  entry.depth = header.depth;
   entry.format = FormatPng;
   return true;
 }
@@ -131,7 +100,7 @@ Verdict ReadIconFile(std::span<const uint8_t> bytes, IconFile& file) {
       return Refusal(EntryText(k + 1, "reaches past the end of the file"));
     const auto data = bytes.subspan(entry.offset, entry.size);
     std::string why;
-    if (!(IsPng(data) ? ReadPngHeader(data, entry, why) : ReadDibHeader(data, entry, why)))
+    if (!(IsPng(data) ? ReadPngEntry(data, entry, why) : ReadDibHeader(data, entry, why)))
       return Refusal(EntryText(k + 1, why));
     read.entries.push_back(entry);
   }
@@ -141,14 +110,14 @@ Verdict ReadIconFile(std::span<const uint8_t> bytes, IconFile& file) {
 
 Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, RgbaImage& image) {
   if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset)
-    return Refusal(EntryText(static_cast<std::size_t>(entry.index),
-                             "reaches past the end of the file"));
+    return Refusal(
+        EntryText(static_cast<std::size_t>(entry.index), "reaches past the end of the file"));
   const auto data = bytes.subspan(entry.offset, entry.size);
   if (entry.format == FormatPng) {
     Verdict verdict = ReadPng(data, image);
     if (!verdict.ok())
-      verdict.message = EntryText(static_cast<std::size_t>(entry.index), "holds a " +
-                                                                             verdict.message);
+      verdict.message =
+          EntryText(static_cast<std::size_t>(entry.index), "holds a " + verdict.message);
     return verdict;
   }
   std::string why;
@@ -160,8 +129,8 @@ Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, Rg
   if (layout.tableEnd + rows + mask > data.size())
     return Refusal(EntryText(static_cast<std::size_t>(entry.index), "is too short for its image"));
   RgbaImage read;
-  dib::Decode(layout, data.subspan(layout.tableEnd, rows), data.subspan(layout.tableEnd + rows, mask),
-              read);
+  dib::Decode(layout, data.subspan(layout.tableEnd, rows),
+              data.subspan(layout.tableEnd + rows, mask), read);
   image = std::move(read);
   return {};
 }

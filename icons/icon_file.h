@@ -26,11 +26,11 @@ constexpr int16_t FormatPng = 1;
 // One image as its own data describes it; the directory's width, height and
 // colour bytes are often 0 or wrong and are not consulted.
 struct IconEntry {
-  int16_t index = 0;     // 1 for the first entry
-  int32_t width = 0;     // pixels
-  int32_t height = 0;    // pixels (a DIB's header counts its mask too: halved here)
-  int16_t depth = 0;     // bits per pixel: a DIB's bit count; a PNG's bit depth x channels
-  int16_t palette = 0;   // colours in a DIB's colour table (1 to 8 bits per pixel); else 0
+  int16_t index = 0;    // 1 for the first entry
+  int32_t width = 0;    // pixels
+  int32_t height = 0;   // pixels (a DIB's header counts its mask too: halved here)
+  int16_t depth = 0;    // bits per pixel: a DIB's bit count; a PNG's bit depth x channels
+  int16_t palette = 0;  // colours in a DIB's colour table (1 to 8 bits per pixel); else 0
   int16_t format = FormatDib;
   uint16_t hotspotX = 0;  // cursors only
   uint16_t hotspotY = 0;

@@ -18,7 +18,7 @@ struct Sum {
 // summing to `from`.
 struct Cover {
   int32_t first = 0;
-  std::vector<int64_t> weights;
+  std::vector<int64_t> weights;  // of positions first, first + 1, ...
 };
 
 std::vector<Cover> Covers(int32_t from, int32_t to) {
@@ -110,38 +110,36 @@ RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0 || image.width <= 0 || image.height <= 0) return scaled;
   const auto across = Covers(image.width, w);
   const auto down = Covers(image.height, h);
-  // Across first: each source row to w sums.
-  std::vector<Sum> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(image.height));
-  for (int32_t y = 0; y < image.height; ++y)
-    for (int32_t t = 0; t < w; ++t) {
-      const Cover& cover = across[static_cast<std::size_t>(t)];
-      Sum sum;
-      for (std::size_t k = 0; k < cover.weights.size(); ++k) {
-        const RgbaPixel& p = image.At(cover.first + static_cast<int32_t>(k), y);
-        const double a = static_cast<double>(p.alpha) * static_cast<double>(cover.weights[k]);
-        sum.red += p.red * a;
-        sum.green += p.green * a;
-        sum.blue += p.blue * a;
-        sum.alpha += a;
-      }
-      rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(t)] =
-          sum;
-    }
+  // One source row summed across at a time, added into each target row that
+  // covers it: no buffer of the source's size.
+  std::vector<Sum> row(static_cast<std::size_t>(w)), target(static_cast<std::size_t>(w));
   const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
   for (int32_t t = 0; t < h; ++t) {
-    const Cover& cover = down[static_cast<std::size_t>(t)];
-    for (int32_t x = 0; x < w; ++x) {
-      Sum sum;
-      for (std::size_t k = 0; k < cover.weights.size(); ++k) {
-        const Sum& row = rows[static_cast<std::size_t>(cover.first + static_cast<int32_t>(k)) *
-                                  static_cast<std::size_t>(w) +
-                              static_cast<std::size_t>(x)];
-        const auto weight = static_cast<double>(cover.weights[k]);
-        sum.red += row.red * weight;
-        sum.green += row.green * weight;
-        sum.blue += row.blue * weight;
-        sum.alpha += row.alpha * weight;
+    const Cover& rows = down[static_cast<std::size_t>(t)];
+    std::fill(target.begin(), target.end(), Sum{});
+    for (std::size_t j = 0; j < rows.weights.size(); ++j) {
+      const int32_t y = rows.first + static_cast<int32_t>(j);
+      const auto weightDown = static_cast<double>(rows.weights[j]);
+      for (int32_t x = 0; x < w; ++x) {
+        const Cover& cover = across[static_cast<std::size_t>(x)];
+        Sum sum;
+        for (std::size_t k = 0; k < cover.weights.size(); ++k) {
+          const RgbaPixel& p = image.At(cover.first + static_cast<int32_t>(k), y);
+          const double a = static_cast<double>(p.alpha) * static_cast<double>(cover.weights[k]);
+          sum.red += p.red * a;
+          sum.green += p.green * a;
+          sum.blue += p.blue * a;
+          sum.alpha += a;
+        }
+        Sum& into = target[static_cast<std::size_t>(x)];
+        into.red += sum.red * weightDown;
+        into.green += sum.green * weightDown;
+        into.blue += sum.blue * weightDown;
+        into.alpha += sum.alpha * weightDown;
       }
+    }
+    for (int32_t x = 0; x < w; ++x) {
+      const Sum& sum = target[static_cast<std::size_t>(x)];
       RgbaPixel& p = scaled.At(x, t);
       p.alpha = Clamp(sum.alpha / area);
       if (sum.alpha > 0) {

@@ -7,6 +7,7 @@
 
 #include "icons/dib.h"
 #include "icons/icon_records.h"
+#include "icons/png_header.h"
 
 namespace icons {
 
@@ -60,14 +61,67 @@ bool ReadNumber(std::span<const uint8_t> bytes, std::size_t& at, int32_t& number
   return at > start;
 }
 
+// Signature, the IHDR chunk's length and type, then its 13 bytes.
+constexpr std::size_t PngHeaderBytes = 8 + 8 + 13;
+
+uint32_t BigLongAt(std::span<const uint8_t> bytes, std::size_t at) {
+  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+         uint32_t{bytes[at + 3]};
+}
+
 }  // namespace
+
+bool ReadPngHeader(std::span<const uint8_t> data, PngHeader& header, std::string& why) {
+  if (data.size() < PngHeaderBytes || BigLongAt(data, 8) != 13 || data[12] != 'I' ||
+      data[13] != 'H' || data[14] != 'D' || data[15] != 'R') {
+    why = "has an unreadable PNG header";
+    return false;
+  }
+  const uint32_t width = BigLongAt(data, 16), height = BigLongAt(data, 20);
+  const int bitDepth = data[24];
+  int channels = 0;
+  switch (data[25]) {  // colour type
+    case 0:
+      channels = 1;
+      break;
+    case 2:
+      channels = 3;
+      break;
+    case 3:
+      channels = 1;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
+    default:
+      why = "has an unreadable PNG header";
+      return false;
+  }
+  if (width == 0 || height == 0) {
+    why = "has no pixels";
+    return false;
+  }
+  if (width > PictureSideLimit || height > PictureSideLimit ||
+      uint64_t{width} * height > static_cast<uint64_t>(PicturePixelLimit)) {
+    why = "is larger than the " + std::to_string(PictureSideLimit) + " x " +
+          std::to_string(PictureSideLimit) + " pixels read";
+    return false;
+  }
+  header.width = static_cast<int32_t>(width);
+  header.height = static_cast<int32_t>(height);
+  header.depth = static_cast<int16_t>(bitDepth * channels);
+  return true;
+}
 
 RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill) {
   RgbaImage image;
   image.width = std::max(width, 0);
   image.height = std::max(height, 0);
-  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
-                      fill);
+  image.pixels.assign(
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), fill);
   return image;
 }
 
@@ -92,12 +146,15 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
     return Refusal(std::string("damaged PNG picture: ") + png.message);
-  if (!SizeAllowed(png.width, png.height)) {
+  PngHeader header;
+  std::string why;
+  if (!ReadPngHeader(bytes, header, why)) {
     png_image_free(&png);
-    return Refusal(TooLarge("PNG"));
+    return Refusal("PNG picture " + why);
   }
-  // At least one bit a pixel and a filter byte a row.
-  const uint64_t rawBytes = uint64_t{png.height} * (1 + (uint64_t{png.width} + 7) / 8);
+  // The rows unpacked, with a filter byte each: what the data must inflate to.
+  const uint64_t rawBytes =
+      uint64_t(header.height) * (1 + (uint64_t(header.width) * uint64_t(header.depth) + 7) / 8);
   if (rawBytes > DeflateRatioLimit * bytes.size()) {
     png_image_free(&png);
     return Refusal("PNG picture is too short for its size");
@@ -107,9 +164,9 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
   static_assert(sizeof(RgbaPixel) == 4 * sizeof(png_byte));
   if (!png_image_finish_read(&png, nullptr, reinterpret_cast<png_bytep>(read.pixels.data()), 0,
                              nullptr)) {
-    const std::string why = png.message;
+    const std::string damage = png.message;
     png_image_free(&png);
-    return Refusal("damaged PNG picture: " + why);
+    return Refusal("damaged PNG picture: " + damage);
   }
   png_image_free(&png);
   image = std::move(read);
@@ -142,7 +199,8 @@ Verdict ReadPbm(std::span<const uint8_t> bytes, RgbaImage& image) {
   if (!ReadNumber(bytes, at, width) || !ReadNumber(bytes, at, height))
     return Refusal("PBM picture has an unreadable header");
   if (!SizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
-    return width <= 0 || height <= 0 ? Refusal("PBM picture has no pixels") : Refusal(TooLarge("PBM"));
+    return width <= 0 || height <= 0 ? Refusal("PBM picture has no pixels")
+                                     : Refusal(TooLarge("PBM"));
   constexpr RgbaPixel Black{0, 0, 0, 255}, White{255, 255, 255, 255};
   RgbaImage read;
   if (plain) {

@@ -2,26 +2,19 @@
 
 #include <algorithm>
 
+#include "icons/icon_records.h"
+#include "icons/ink.h"
+
 namespace icons {
 
 namespace {
 
-constexpr std::size_t WidthOffset = 6;
-constexpr std::size_t HeightOffset = 7;
-
-uint16_t WordAt(std::span<const uint8_t> bytes, std::size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void PutWord(std::span<uint8_t> bytes, std::size_t at, uint16_t value) {
-  bytes[at] = static_cast<uint8_t>(value & 0xFF);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLong(std::span<uint8_t> bytes, std::size_t at, uint32_t value) {
-  PutWord(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
-  PutWord(bytes, at + 2, static_cast<uint16_t>(value >> 16));
-}
+// The 766-byte form: the head, its one entry, the bitmap header, then the
+// 16-entry colour table right before the colour bitmap.
+constexpr std::size_t EntryOffset = sizeof(IconDirRecord);
+constexpr std::size_t InfoOffset = EntryOffset + sizeof(IconDirEntryRecord);
+constexpr std::size_t TableOffset = InfoOffset + sizeof(BitmapInfoRecord);
+static_assert(TableOffset + ColourCount * sizeof(RgbQuadRecord) == WindowsBitmapOffset);
 
 // A 48-bit palmtop row held in the low 48 bits, column 0 at bit 47.
 constexpr int RowBits = 48;
@@ -33,23 +26,36 @@ constexpr uint64_t MarginBits = (uint64_t{0x3F} << (RowBits - WindowsLeftMargin)
 
 Check CheckWindowsIcon(std::span<const uint8_t> bytes) {
   if (bytes.size() != WindowsIconSize) return Refuse(MessageInvalidSize);
-  if (WordAt(bytes, 0) != 0 || WordAt(bytes, 2) != 1) return Refuse(MessageInvalidFile);
+  const auto head = LoadRecord<IconDirRecord>(bytes, 0);
+  if (head.reserved != 0 || head.type != 1) return Refuse(MessageInvalidFile);
   // The bitmap's layout holds 32 x 32 pixels and nothing else; other sizes
   // cannot be read from it.
-  if (bytes[WidthOffset] != WindowsSide || bytes[HeightOffset] != WindowsSide)
-    return Refuse(MessageInvalidFile);
+  const auto entry = LoadRecord<IconDirEntryRecord>(bytes, EntryOffset);
+  if (entry.width != WindowsSide || entry.height != WindowsSide) return Refuse(MessageInvalidFile);
   return Accept();
 }
+
+namespace {
+
+// The standard colour that the icon's own colour table gives `value`.
+int StandardColourOf(std::span<const uint8_t> bytes, int value) {
+  const auto quad = LoadRecord<RgbQuadRecord>(
+      bytes, TableOffset + static_cast<std::size_t>(value & 0x0F) * sizeof(RgbQuadRecord));
+  return NearestStandardColour({quad.red, quad.green, quad.blue});
+}
+
+}  // namespace
 
 Check ConvertWindowsIcon(std::span<const uint8_t> bytes, const ConversionOptions& options,
                          PalmtopImage& image) {
   const Check check = CheckWindowsIcon(bytes);
   if (!check.ok()) return check;
 
-  // Bit v: an opaque pixel of colour v turns black.
+  // Bit v: an opaque pixel of value v turns black, by the standard colour
+  // its own table gives it.
   uint32_t black = 0;
   for (int value = 0; value < ColourCount; ++value)
-    black |= static_cast<uint32_t>(ColourBit(options, value)) << value;
+    black |= static_cast<uint32_t>(ColourBit(options, StandardColourOf(bytes, value))) << value;
   const uint32_t background = BackgroundBit(options) ? 0xFFFFFFFFu : 0;
   const uint64_t margins = BackgroundBit(options) ? MarginBits : 0;
 
@@ -79,40 +85,37 @@ Check ConvertWindowsIcon(std::span<const uint8_t> bytes, const ConversionOptions
 std::array<uint8_t, WindowsIconSize> MakeWindowsIcon(const WindowsPixels& pixels) {
   std::array<uint8_t, WindowsIconSize> file{};
   const std::span<uint8_t> out(file);
-  constexpr uint32_t ImageOffset = 22;
-  constexpr uint32_t ImageSize = WindowsIconSize - ImageOffset;
-  // ICONDIR
-  PutWord(out, 0, 0);
-  PutWord(out, 2, 1);
-  PutWord(out, 4, 1);
-  // ICONDIRENTRY
-  out[6] = WindowsSide;
-  out[7] = WindowsSide;
-  out[8] = ColourCount;
-  out[9] = 0;
-  PutWord(out, 10, 1);  // planes
-  PutWord(out, 12, 4);  // bits per pixel
-  PutLong(out, 14, ImageSize);
-  PutLong(out, 18, ImageOffset);
-  // BITMAPINFOHEADER: the height counts the colour bitmap and the mask.
-  PutLong(out, 22, 40);
-  PutLong(out, 26, WindowsSide);
-  PutLong(out, 30, 2 * WindowsSide);
-  PutWord(out, 34, 1);
-  PutWord(out, 36, 4);
-  PutLong(out, 38, 0);  // no compression
-  PutLong(out, 42, (WindowsBitmapRowBytes + WindowsMaskRowBytes) * WindowsSide);
-  PutLong(out, 46, 0);
-  PutLong(out, 50, 0);
-  PutLong(out, 54, ColourCount);
-  PutLong(out, 58, 0);
-  for (std::size_t k = 0; k < ColourCount; ++k) {  // stored B, G, R, 0
-    out[62 + 4 * k] = StandardPalette[k].blue;
-    out[62 + 4 * k + 1] = StandardPalette[k].green;
-    out[62 + 4 * k + 2] = StandardPalette[k].red;
-    out[62 + 4 * k + 3] = 0;
-  }
-  static_assert(62 + 4 * ColourCount == WindowsBitmapOffset);
+  constexpr uint32_t ImageSize = WindowsIconSize - InfoOffset;
+  StoreRecord(out, 0, IconDirRecord{.reserved = 0, .type = 1, .count = 1});
+  StoreRecord(out, EntryOffset,
+              IconDirEntryRecord{.width = WindowsSide,
+                                 .height = WindowsSide,
+                                 .colourCount = ColourCount,
+                                 .reserved = 0,
+                                 .planes = 1,
+                                 .bitCount = 4,
+                                 .bytesInRes = ImageSize,
+                                 .imageOffset = InfoOffset});
+  // The bitmap header's height counts the colour bitmap and the mask.
+  StoreRecord(
+      out, InfoOffset,
+      BitmapInfoRecord{.size = sizeof(BitmapInfoRecord),
+                       .width = WindowsSide,
+                       .height = 2 * WindowsSide,
+                       .planes = 1,
+                       .bitCount = 4,
+                       .compression = 0,
+                       .sizeImage = (WindowsBitmapRowBytes + WindowsMaskRowBytes) * WindowsSide,
+                       .xPelsPerMeter = 0,
+                       .yPelsPerMeter = 0,
+                       .clrUsed = ColourCount,
+                       .clrImportant = 0});
+  for (std::size_t k = 0; k < ColourCount; ++k)
+    StoreRecord(out, TableOffset + k * sizeof(RgbQuadRecord),
+                RgbQuadRecord{.blue = StandardPalette[k].blue,
+                              .green = StandardPalette[k].green,
+                              .red = StandardPalette[k].red,
+                              .reserved = 0});
   for (std::size_t n = 0; n < WindowsSide; ++n) {  // bottom row first
     const std::size_t y = WindowsSide - 1 - n;
     for (std::size_t x = 0; x < WindowsSide; ++x) {

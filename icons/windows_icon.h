@@ -1,10 +1,13 @@
 #pragma once
 // The Windows icon files LOOKSEE reads: the standard icon file holding one
 // 32 x 32 image of 16 colours, exactly 766 bytes. Only the reserved word, the
-// type and the width and height bytes are consulted; the colour bitmap is
-// always taken from offset 126 (32 rows of 16 bytes, bottom row first, high
-// nibble left) and the transparency mask from offset 638 (32 rows of 4 bytes,
-// bottom row first, set bit transparent).
+// type, the width and height bytes and the colour table (offset 62, 16
+// entries of blue, green, red, 0) are consulted; the colour bitmap is always
+// taken from offset 126 (32 rows of 16 bytes, bottom row first, high nibble
+// left) and the transparency mask from offset 638 (32 rows of 4 bytes, bottom
+// row first, set bit transparent). A pixel value is looked up in the icon's
+// own table and taken as the nearest standard colour (NearestStandardColour),
+// so for the standard table the value is the standard colour's position.
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Windows icons made by tools no one here wrote (icoutils' icotool, netpbm's
 // ppmtowinicon) are accepted and converted pixel for pixel as an independent
 // reading of the same file says: icotool -x decodes it to colours, each
-// colour goes back to its index through the file's own colour table, and the
-// colour rule is applied to those indices. Skipped where the tools are not
+// colour is named by the standard palette, and the colour rule is applied to
+// those names, whatever order the tool gave its colour table. Skipped where the tools are not
 // installed.
 
 #include <png.h>
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -88,7 +90,9 @@ Rgba SourcePicture() {
   return image;
 }
 
-// Palette index (or -1: transparent) of every pixel, by the independent reading.
+// Standard colour (or -1: transparent) of every pixel, by the independent
+// reading: the colour icotool -x decodes, named by the standard palette. The
+// source picture holds standard colours only, so each is found exactly.
 std::optional<std::vector<int>> IndependentIndices(const std::string& icotool, const fs::path& icon,
                                                    const fs::path& work, std::string& why) {
   const fs::path decoded = work / "decoded.png";
@@ -102,29 +106,19 @@ std::optional<std::vector<int>> IndependentIndices(const std::string& icotool, c
     why = "icotool -x gave no 32 x 32 PNG";
     return std::nullopt;
   }
-  const std::string bytes = e2e::ReadFile(icon);
   std::vector<int> indices(32 * 32, -1);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       if (image->r(x, y, 3) < 128) continue;
-      int found = -1;
-      for (int k = 0; k < 16; ++k) {
-        const auto at = static_cast<std::size_t>(62 + 4 * k);  // B, G, R, 0
-        if (static_cast<uint8_t>(bytes[at + 2]) == image->r(x, y, 0) &&
-            static_cast<uint8_t>(bytes[at + 1]) == image->r(x, y, 1) &&
-            static_cast<uint8_t>(bytes[at]) == image->r(x, y, 2)) {
-          if (found >= 0) {
-            why = "the file's colour table repeats a colour";
-            return std::nullopt;
-          }
-          found = k;
-        }
-      }
-      if (found < 0) {
-        why = "a decoded colour is not in the file's colour table";
+      const icons::Rgb colour{image->r(x, y, 0), image->r(x, y, 1), image->r(x, y, 2)};
+      const auto found =
+          std::find(icons::StandardPalette.begin(), icons::StandardPalette.end(), colour);
+      if (found == icons::StandardPalette.end()) {
+        why = "a decoded colour is not a standard colour";
         return std::nullopt;
       }
-      indices[static_cast<std::size_t>(y * 32 + x)] = found;
+      indices[static_cast<std::size_t>(y * 32 + x)] =
+          static_cast<int>(found - icons::StandardPalette.begin());
     }
   return indices;
 }
@@ -280,6 +274,85 @@ TEST_F(ForeignIconsTest, LookseeConvertsToolIconsAsTheirColoursSay) {
         ASSERT_EQ(icons::PalmtopPixel(image, x, y), RuleBlack(*indices, options, x, y))
             << name << " pixel (" << x << ", " << y << ")";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A red disc on white, 32 x 32, opaque: what a user draws and hands to
+// icotool, which stores white and red at positions of its own choosing.
+Rgba RedDisc() {
+  Rgba image;
+  image.pixels.resize(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::size_t at = static_cast<std::size_t>((y * 32 + x) * 4);
+      const bool disc = (x - 16) * (x - 16) + (y - 15) * (y - 15) <= 100;
+      image.pixels[at] = 255;
+      image.pixels[at + 1] = disc ? 0 : 255;
+      image.pixels[at + 2] = disc ? 0 : 255;
+      image.pixels[at + 3] = 255;
+    }
+  // Three more colours in the corner, so that icotool needs 16 colours, not 2.
+  for (const auto& [x, r, g, b] : {std::array<int, 4>{0, 0, 0, 0}, std::array<int, 4>{1, 0, 0, 255},
+                                   std::array<int, 4>{2, 0, 128, 0}}) {
+    const auto at = static_cast<std::size_t>(x * 4);
+    image.pixels[at] = static_cast<uint8_t>(r);
+    image.pixels[at + 1] = static_cast<uint8_t>(g);
+    image.pixels[at + 2] = static_cast<uint8_t>(b);
+  }
+  return image;
+}
+
+TEST_F(ForeignIconsTest, ARedDiscTurnsToInkWithOnlyRedTickedInLookseeAndIco2icn) {
+  if (!fs::exists(e2e::Bin("looksee")) || !fs::exists(e2e::Bin("ico2icn")))
+    GTEST_SKIP() << "looksee or ico2icn is not built in this tree";
+  const fs::path c = work_ / "C";
+  fs::create_directories(c / "BIN");
+  fs::create_directories(c / "ICO");
+  fs::copy_file(e2e::Bin("looksee"), c / "BIN" / "LOOKSEE.EXE");
+  const fs::path png = work_ / "disc.png";
+  WritePng(png, RedDisc());
+  const fs::path icon = c / "ICO" / "DISC.ICO";
+  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()}).status, 0);
+  if (fs::file_size(icon) != icons::WindowsIconSize) GTEST_SKIP() << "not the 766-byte form";
+  const std::string bytes = e2e::ReadFile(icon);
+  const auto stored = [&](std::size_t at) { return static_cast<uint8_t>(bytes[at]); };
+  bool standardTable = true;
+  for (std::size_t k = 0; k < 16; ++k)
+    standardTable = standardTable && stored(62 + 4 * k + 2) == icons::StandardPalette[k].red &&
+                    stored(62 + 4 * k + 1) == icons::StandardPalette[k].green &&
+                    stored(62 + 4 * k) == icons::StandardPalette[k].blue;
+  EXPECT_FALSE(standardTable) << "icotool wrote the standard table: the case shows nothing";
+
+  // Colours: untick Black (field 1), tick Red (field 10), OK; F8 writes DISC.ICN.
+  const std::string keys =
+      "SPACE F2 \"DISC.ICO\" ENTER F9 SPACE TAB TAB TAB TAB TAB TAB TAB TAB TAB SPACE F10 "
+      "F8 ENTER SPACE F10";
+  const e2e::RunResult run =
+      e2e::RunPalmtop({"--headless", "--clock", "2026-12-23T10:00:00", "--drive", "C=" + c.string(),
+                       "--keys", keys, "C:\\BIN\\LOOKSEE.EXE", "C:\\ICO"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string looksee = e2e::ReadFile(c / "ICO" / "DISC.ICN");
+  ASSERT_EQ(looksee.size(), icons::PalmtopIconSize);
+  const std::vector<uint8_t> data(looksee.begin(), looksee.end());
+  PalmtopImage image{};
+  ASSERT_TRUE(icons::ReadPalmtopIcon(data, image).ok());
+  const Rgba disc = RedDisc();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 44; ++x) {
+      const bool inside = x >= 6 && x < 38 && disc.r(x - 6, y, 0) == 255 &&
+                          disc.r(x - 6, y, 1) == 0 && disc.r(x - 6, y, 2) == 0;
+      ASSERT_EQ(icons::PalmtopPixel(image, x, y), inside) << "pixel (" << x << ", " << y << ")";
+    }
+
+  const fs::path out = work_ / "out";
+  fs::create_directories(out);
+  const e2e::RunResult batch =
+      e2e::Run({e2e::Bin("ico2icn"), "--colours", "Red", icon.string(), "-o", out.string()});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(e2e::ReadFile(out / "DISC.ICN"), looksee);
 }
 
 }  // namespace

@@ -104,8 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         ToolKind{"bmp_v5_32_alpha", {}, "BMP:bmp", icons::KindBmp, 0},
         ToolKind{"bmp3_24", {"-flatten"}, "BMP3:bmp", icons::KindBmp, 0},
         ToolKind{"bmp3_8", {"-flatten", "-type", "Palette"}, "BMP3:bmp", icons::KindBmp, 0},
-        ToolKind{"bmp3_4", {"-flatten", "-colors", "4", "-type", "Palette"}, "BMP3:bmp",
-                 icons::KindBmp, 0},
+        ToolKind{"bmp3_4",
+                 {"-flatten", "-colors", "4", "-type", "Palette"},
+                 "BMP3:bmp",
+                 icons::KindBmp,
+                 0},
         ToolKind{"bmp3_1", {"-flatten", "-monochrome"}, "BMP3:bmp", icons::KindBmp, 0},
         ToolKind{"bmp2_core", {"-flatten", "-type", "Palette"}, "BMP2:bmp", icons::KindBmp, 0},
         ToolKind{"bmp_rgb565",
@@ -123,17 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureTest, PbmBinaryAndPlainReadTheSameBits) {
   // 10 x 2: the second byte of each binary row holds two pixels and padding.
-  const std::vector<uint8_t> binary = {'P', '4', '\n', '#', ' ', 'c', '\n', '1', '0', ' ', '2',
-                                       '\n', 0b10100000, 0b01111111, 0b00000001, 0b10000000};
-  const std::vector<uint8_t> plain =
-      Text("P1\n# c\n10 2\n1010000001\n0 0 0 0 0 0 0 1 1 0\n");
+  const std::vector<uint8_t> binary = {'P',        '4',        '\n',       '#',       ' ', 'c',
+                                       '\n',       '1',        '0',        ' ',       '2', '\n',
+                                       0b10100000, 0b01111111, 0b00000001, 0b10000000};
+  const std::vector<uint8_t> plain = Text("P1\n# c\n10 2\n1010000001\n0 0 0 0 0 0 0 1 1 0\n");
   for (const auto& bytes : {binary, plain}) {
     RgbaImage image;
     const icons::Verdict verdict = icons::ReadPbm(bytes, image);
     ASSERT_TRUE(verdict.ok()) << verdict.message;
     ASSERT_EQ(image.width, 10);
     ASSERT_EQ(image.height, 2);
-    const std::string expected = "1010000001" "0000000110";
+    const std::string expected =
+        "1010000001"
+        "0000000110";
     for (int32_t y = 0; y < 2; ++y)
       for (int32_t x = 0; x < 10; ++x) {
         const bool black = expected[static_cast<std::size_t>(y * 10 + x)] == '1';
@@ -219,6 +224,48 @@ TEST(PictureTest, CropKeepsPixelsAndMakesTheOutsideTransparent) {
   EXPECT_EQ(part.At(0, 0), (RgbaPixel{9, 9, 9, 255}));
   EXPECT_EQ(part.At(2, 0).alpha, 0);
   EXPECT_EQ(part.At(0, 2).alpha, 0);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG whose header claims width x height RGBA pixels, with a few bytes of
+// picture data: a decoder that believed it would allocate for all of them.
+std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  std::vector<uint8_t> chunk = {'I', 'H', 'D', 'R'};
+  for (const uint32_t v : {width, height})
+    for (int b = 3; b >= 0; --b) chunk.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+  const uint32_t crc = Crc32(chunk);
+  bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(crc >> (8 * b)));
+  std::vector<uint8_t> data = {'I', 'D', 'A', 'T'};
+  data.resize(4 + 200, 0x55);
+  bytes.insert(bytes.end(), {0, 0, 0, 200});
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  const uint32_t dataCrc = Crc32(data);
+  for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(dataCrc >> (8 * b)));
+  return bytes;
+}
+
+TEST(PictureTest, APngClaimingMorePixelsThanItsBytesHoldIsRefusedBeforeDecoding) {
+  RgbaImage image;
+  EXPECT_EQ(icons::ReadPng(ClaimingPng(4000, 4000), image).message,
+            "PNG picture is too short for its size");
+  EXPECT_EQ(icons::ReadPng(ClaimingPng(20000, 10), image).message,
+            "PNG picture is larger than the 16384 x 16384 pixels read");
+  EXPECT_EQ(image.width, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -95,14 +97,86 @@ TEST(WindowsIconTest, IgnoresTheFieldsItDoesNotConsult) {
   std::vector<uint8_t> bytes = Bytes(pixels);
   PalmtopImage plain{};
   ASSERT_TRUE(icons::ConvertWindowsIcon(bytes, ConversionOptions{}, plain).ok());
-  // Image count, colour count, planes, bit count, size, offset, the bitmap
-  // header and the colour table: all of offsets 4, 5 and 8 to 125.
+  // Image count, colour count, planes, bit count, size, offset and the
+  // bitmap header: offsets 4, 5 and 8 to 61, everything before the colour
+  // table.
   for (std::size_t at : {4u, 5u}) bytes[at] = 0xEE;
-  for (std::size_t at = 8; at < icons::WindowsBitmapOffset; ++at) bytes[at] = 0xEE;
+  for (std::size_t at = 8; at < 62; ++at) bytes[at] = 0xEE;
   PalmtopImage scrambled{};
   const icons::Check check = icons::ConvertWindowsIcon(bytes, ConversionOptions{}, scrambled);
   EXPECT_TRUE(check.ok()) << check.message;
   EXPECT_EQ(plain, scrambled);
+}
+
+// Tools order their tables as they like: a value means the colour its own
+// table gives it, taken as the nearest standard colour. The same picture
+// stored with a shuffled, slightly off table converts as with the standard
+// one.
+TEST(WindowsIconTest, PixelValuesMeanTheColoursOfTheIconsOwnTable) {
+  std::mt19937 random(11);
+  const WindowsPixels pixels = RandomPixels(random);
+  std::array<uint8_t, 16> position{};  // standard colour k is stored at position[k]
+  for (std::size_t k = 0; k < 16; ++k) position[k] = static_cast<uint8_t>(k);
+  std::shuffle(position.begin(), position.end(), random);
+  WindowsPixels stored = pixels;
+  for (auto& row : stored.colour)
+    for (auto& value : row) value = position[value];
+  std::vector<uint8_t> shuffled = Bytes(stored);
+  for (std::size_t k = 0; k < 16; ++k) {
+    const auto& c = icons::StandardPalette[k];
+    const std::size_t at = 62 + 4 * std::size_t{position[k]};
+    // Off by a little, as a tool's rounding may be; never nearer another.
+    shuffled[at] = static_cast<uint8_t>(c.blue > 0x80 ? c.blue - 9 : c.blue + 9);
+    shuffled[at + 1] = c.green;
+    shuffled[at + 2] = c.red;
+  }
+  const std::vector<uint8_t> standard = Bytes(pixels);
+  for (int round = 0; round < 8; ++round) {
+    ConversionOptions options;
+    for (auto& entry : options.colours) entry.selected = static_cast<int16_t>(random() % 2);
+    options.reverseVideo = static_cast<int16_t>(round % 2);
+    PalmtopImage want{}, got{};
+    ASSERT_TRUE(icons::ConvertWindowsIcon(standard, options, want).ok());
+    ASSERT_TRUE(icons::ConvertWindowsIcon(shuffled, options, got).ok());
+    EXPECT_EQ(want, got) << "round " << round;
+  }
+}
+
+TEST(WindowsIconTest, EachTableEntryTakesTheNearestStandardColourTiesToTheLower) {
+  struct Row {
+    icons::Rgb colour;
+    int standard;
+  };
+  const Row rows[] = {
+      {{0x00, 0x00, 0x00}, 0},
+      {{0xFF, 0xFF, 0xFF}, 15},
+      {{0xC0, 0xC0, 0xC0}, 7},
+      {{0xF0, 0x10, 0x10}, 9},
+      {{0x90, 0x08, 0x00}, 1},
+      {{0x20, 0x20, 0x20}, 0},
+      {{0x60, 0x60, 0x60}, 8},
+      {{0xE0, 0xE0, 0xE0}, 15},
+      // Half way between black (0) and dark red (1): the lower.
+      {{0x40, 0x00, 0x00}, 0},
+      // Half way between dark grey (8) and light grey (7): the lower.
+      {{0xA0, 0xA0, 0xA0}, 7},
+  };
+  for (const Row& row : rows) {
+    std::vector<uint8_t> bytes = Bytes(WindowsPixels{});  // every pixel value 0, opaque
+    bytes[62] = row.colour.blue;
+    bytes[63] = row.colour.green;
+    bytes[64] = row.colour.red;
+    for (int k = 0; k < 16; ++k) {
+      ConversionOptions options;
+      for (auto& entry : options.colours) entry.selected = 0;
+      options.colours[static_cast<std::size_t>(k)].selected = 1;
+      PalmtopImage image{};
+      ASSERT_TRUE(icons::ConvertWindowsIcon(bytes, options, image).ok());
+      EXPECT_EQ(icons::PalmtopPixel(image, 10, 10), k == row.standard)
+          << int{row.colour.red} << "," << int{row.colour.green} << "," << int{row.colour.blue}
+          << " with colour " << k << " ticked";
+    }
+  }
 }
 
 TEST(WindowsIconTest, ConversionFollowsTheColourRuleUnderEveryOption) {

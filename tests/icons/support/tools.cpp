@@ -37,7 +37,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteRgbaPng(const fs::path& path, const icons::RgbaImage& image) {
@@ -54,8 +55,8 @@ std::optional<icons::RgbaImage> ReadRgbaPng(const fs::path& path) {
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
   png.format = PNG_FORMAT_RGBA;
-  icons::RgbaImage image = icons::MakeRgbaImage(static_cast<int32_t>(png.width),
-                                                static_cast<int32_t>(png.height));
+  icons::RgbaImage image =
+      icons::MakeRgbaImage(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height));
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
     png_image_free(&png);
     return std::nullopt;
@@ -63,10 +64,11 @@ std::optional<icons::RgbaImage> ReadRgbaPng(const fs::path& path) {
   return image;
 }
 
-std::optional<icons::RgbaImage> ConvertReading(const std::string& convert, const fs::path& path) {
+std::optional<icons::RgbaImage> ConvertReading(const std::string& convert, const fs::path& path,
+                                               int frame) {
   const fs::path out = path.string() + ".reading.png";
-  const e2e::RunResult run =
-      e2e::Run({convert, path.string() + "[0]", "-depth", "8", "PNG32:" + out.string()});
+  const e2e::RunResult run = e2e::Run({convert, path.string() + "[" + std::to_string(frame) + "]",
+                                       "-depth", "8", "PNG32:" + out.string()});
   if (run.status != 0) return std::nullopt;
   return ReadRgbaPng(out);
 }

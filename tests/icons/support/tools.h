@@ -25,8 +25,9 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 void WriteRgbaPng(const std::filesystem::path& path, const icons::RgbaImage& image);
 std::optional<icons::RgbaImage> ReadRgbaPng(const std::filesystem::path& path);
 
-// ImageMagick's reading of any picture as 8-bit RGBA.
+// ImageMagick's reading of any picture (its image `frame`, from 0) as 8-bit
+// RGBA.
 std::optional<icons::RgbaImage> ConvertReading(const std::string& convert,
-                                               const std::filesystem::path& path);
+                                               const std::filesystem::path& path, int frame = 0);
 
 }  // namespace icontest
