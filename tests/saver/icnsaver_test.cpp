@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -357,6 +359,22 @@ TEST_F(IcnSaverTest, BadInputsGetANoticeAndNothingIsWritten) {
     }
     EXPECT_EQ(drives_.Files(), before);
   }
+}
+
+// Outside the palmtop (no graphics service) it ends at once, as the gallery
+// does, with nothing drawn or written.
+TEST_F(IcnSaverTest, WithoutTheGraphicsServiceItEndsWithTheKitsMessage) {
+  const auto before = drives_.Files();
+  const e2e::RunResult run = drives_.RunSaver("", {}, {"--no-cgagraph"});
+  // The launcher makes the service resident through CGAGRAPH; a CGAGRAPH
+  // naming nothing leaves it away.
+  ::setenv("CGAGRAPH", "Z:\\NONE", 1);
+  const e2e::RunResult away = drives_.RunSaver("", {}, {"--no-cgagraph"});
+  ::unsetenv("CGAGRAPH");
+  EXPECT_EQ(run.status, 124) << "the loader made the service resident: " << run.err;
+  EXPECT_EQ(away.status, 1);
+  EXPECT_NE(away.err.find("Init failed - CGAGRAPH not loaded ?"), std::string::npos) << away.err;
+  EXPECT_EQ(drives_.Files(), before);
 }
 
 }  // namespace
