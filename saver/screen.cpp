@@ -84,6 +84,21 @@ void BuildViewImage(const SaverView& view, const SaverPicture& picture, ViewImag
     for (int32_t x = firstX; x < lastX; ++x)
       if (InkAt(picture, x, y)) Invert(image, ox + x, oy + y);
 
+  // A picture that leaves room round it is edged with dots one pixel
+  // outside, so that its white parts show where it ends.
+  if (picture.width < ViewWidth || picture.height < ViewHeight) {
+    const int32_t left = ox - 1, right = ox + picture.width;
+    const int32_t top = oy - 1, bottom = oy + picture.height;
+    for (int32_t x = left; x <= right; x += 2) {
+      Invert(image, x, top);
+      Invert(image, x, bottom);
+    }
+    for (int32_t y = top + 2; y < bottom; y += 2) {
+      Invert(image, left, y);
+      Invert(image, right, y);
+    }
+  }
+
   // Two lines round the framed pixels, each pixel inverted once, as the
   // gallery's cursor.
   const int32_t fx = ox + picture.frameX, fy = oy + picture.frameY;

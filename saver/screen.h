@@ -48,7 +48,9 @@ struct ScreenPoint {
 };
 ScreenPoint PreviewCorner(int32_t frameLeft, int32_t frameTop);
 
-// The view as one image in the service's layout, drawn with one put-image.
+// The view as one image in the service's layout, drawn with one put-image:
+// the one-bit picture, dots one pixel round a picture smaller than the view,
+// and the frame's lines inverted over both.
 constexpr std::size_t ViewRowBytes = ViewWidth / 8;
 using ViewImage = std::array<uint8_t, 8 + ViewRowBytes * ViewHeight>;
 void BuildViewImage(const SaverView& view, const SaverPicture& picture, ViewImage& image);

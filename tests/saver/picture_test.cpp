@@ -158,6 +158,41 @@ TEST(SaverView, ThePreviewTakesACornerTheFrameIsNotOver) {
   }
 }
 
+// Pixel (x, y) of the view image (x, y from the view's top left).
+bool ViewInk(const ViewImage& image, int x, int y) {
+  return (image[8 + ViewRowBytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x / 8)] >>
+          (7 - x % 8)) &
+         1;
+}
+
+TEST(SaverView, TheViewShowsThePictureItsDottedEdgeAndTheFrameInverted) {
+  // 100 x 50, black in its left half: centred at (270, 65) of the view.
+  SaverPicture picture =
+      Make(100, 50, [](int x, int) { return static_cast<uint8_t>(x < 50 ? 0 : 255); });
+  MoveFrame(picture, 30, 10);
+  const SaverView view;
+  static ViewImage image;
+  BuildViewImage(view, picture, image);
+  EXPECT_EQ(image[4] | image[5] << 8, ViewWidth);
+  EXPECT_EQ(image[6], ViewHeight);
+  constexpr int ox = 270, oy = 65;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const bool inFrameLines =
+          x >= 28 && x <= 75 && y >= 8 && y <= 43 && !(x >= 30 && x <= 73 && y >= 10 && y <= 41);
+      ASSERT_EQ(ViewInk(image, ox + x, oy + y), (x < 50) != inFrameLines) << x << ", " << y;
+    }
+  // The dots one pixel outside, every other pixel from the top left corner.
+  for (int x = -1; x <= 100; ++x) {
+    EXPECT_EQ(ViewInk(image, ox + x, oy - 1), (x + 1) % 2 == 0) << "top, " << x;
+    EXPECT_EQ(ViewInk(image, ox + x, oy + 50), (x + 1) % 2 == 0) << "bottom, " << x;
+  }
+  EXPECT_TRUE(ViewInk(image, ox - 1, oy + 1));
+  EXPECT_FALSE(ViewInk(image, ox - 1, oy + 2));
+  EXPECT_FALSE(ViewInk(image, 0, 0));
+  EXPECT_FALSE(ViewInk(image, ViewWidth - 1, ViewHeight - 1));
+}
+
 TEST(SaverNames, TypedNamesBecomePathsAndOnlyDosNamesAreTaken) {
   struct Case {
     const char* typed;
