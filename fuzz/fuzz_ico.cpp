@@ -1,35 +1,19 @@
-// Any bytes handed to the Windows icon reader, under every whole-picture
-// option and a colour selection taken from the input: an answer, no crash,
-// no read outside the buffer, and an accepted icon converts to a valid
-// palmtop icon.
+// Any bytes handed to every reader of icon files and pictures: the palmtop's
+// reader of the 766-byte Windows icon under every option, Windows icon and
+// cursor files of any number of DIB and PNG images, PNG, BMP and PBM
+// pictures, and the placing of what the host tools take. An answer, no
+// crash, no read outside the buffer, and the promises of icon_inputs.h.
 
+#include <cstdio>
 #include <cstdlib>
-#include <span>
-#include <vector>
 
-#include "icons/windows_icon.h"
+#include "fuzz/icon_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::vector<uint8_t> bytes(data, data + size);
-  icons::ConversionOptions options;
-  const uint16_t selection =
-      size >= 2 ? static_cast<uint16_t>(data[size - 1] << 8 | data[size - 2]) : 1;
-  for (int k = 0; k < icons::ColourCount; ++k)
-    options.colours[static_cast<std::size_t>(k)].selected =
-        static_cast<int16_t>((selection >> k) & 1);
-  for (int round = 0; round < 4; ++round) {
-    options.blackBackground = static_cast<int16_t>(round & 1);
-    options.reverseVideo = static_cast<int16_t>(round >> 1);
-    icons::PalmtopImage image = icons::BlankPalmtopImage();
-    const icons::Check check = icons::ConvertWindowsIcon(bytes, options, image);
-    if (check.ok() != check.message.empty()) std::abort();
-    if (!check.ok()) return 0;
-    if (!icons::CheckPalmtopIcon(image).ok()) std::abort();
-    for (int y = 0; y < icons::PalmtopHeight; ++y)
-      if (image[icons::PalmtopHeaderBytes + icons::PalmtopRowBytes * static_cast<std::size_t>(y) +
-                5] &
-          0x0F)
-        std::abort();
+  const std::string_view broken = fuzzcheck::ExerciseIconReaders({data, size});
+  if (!broken.empty()) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(broken.size()), broken.data());
+    std::abort();
   }
   return 0;
 }

@@ -20,7 +20,7 @@ done
 
 # Runs per target, set so that each takes well under a minute on one core.
 declare -A runs=(
-  [icn]=300000 [ico]=150000 [keyscript]=300000 [config]=100000
+  [icn]=300000 [ico]=300000 [keyscript]=300000 [config]=100000
   [setup]=30000 [scan]=20000 [putimage]=60000 [query]=20000
 )
 
@@ -45,6 +45,8 @@ run_one() {
   local name=$1 count=$2 len=4096
   # The scan cuts IconPath at 511 characters; longer inputs only slow it.
   [ "$name" = scan ] && len=600
+  # Multi-image icons and pictures run to a few kilobytes.
+  [ "$name" = ico ] && len=16384
   mkdir -p "$work/$name/corpus" "$work/$name/found"
   if "$build/bin/fuzz_$name" -runs="$count" -max_len="$len" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$work/$name/found/" "$work/$name/corpus" "fuzz/corpus/$name" \

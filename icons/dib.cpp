@@ -46,6 +46,7 @@ bool ReadLayout(std::span<const uint8_t> bytes, bool icon, Layout& layout, std::
   uint32_t used = 0;
   std::size_t entryBytes = 4;
   int64_t height = 0;
+  uint16_t bitCount = 0;
   if (size == sizeof(BitmapCoreRecord) && !icon) {
     if (!RecordFits<BitmapCoreRecord>(bytes, 0)) {
       why = "is too short for its image";
@@ -54,7 +55,7 @@ bool ReadLayout(std::span<const uint8_t> bytes, bool icon, Layout& layout, std::
     const auto core = LoadRecord<BitmapCoreRecord>(bytes, 0);
     layout.width = core.width;
     height = core.height;
-    layout.bits = static_cast<int16_t>(core.bitCount);
+    bitCount = core.bitCount;
     entryBytes = 3;
   } else if (size >= sizeof(BitmapInfoRecord) && size <= 1024) {
     if (size > bytes.size()) {
@@ -64,7 +65,7 @@ bool ReadLayout(std::span<const uint8_t> bytes, bool icon, Layout& layout, std::
     const auto info = LoadRecord<BitmapInfoRecord>(bytes, 0);
     layout.width = info.width;
     height = info.height;
-    layout.bits = static_cast<int16_t>(info.bitCount > 64 ? 0 : info.bitCount);
+    bitCount = info.bitCount;
     compression = info.compression;
     used = info.clrUsed;
   } else {
@@ -92,10 +93,11 @@ bool ReadLayout(std::span<const uint8_t> bytes, bool icon, Layout& layout, std::
     return false;
   }
   layout.height = static_cast<int32_t>(height);
-  if (!BitsAllowed(layout.bits)) {
-    why = "has " + std::to_string(layout.bits) + " bits per pixel";
+  if (!BitsAllowed(bitCount)) {
+    why = "has " + std::to_string(bitCount) + " bits per pixel";
     return false;
   }
+  layout.bits = static_cast<int16_t>(bitCount);
   const bool fields =
       compression == CompressionBitFields || compression == CompressionAlphaBitFields;
   if (compression != CompressionNone && !(fields && (layout.bits == 16 || layout.bits == 32))) {

@@ -116,8 +116,7 @@ Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, Rg
   if (entry.format == FormatPng) {
     Verdict verdict = ReadPng(data, image);
     if (!verdict.ok())
-      verdict.message =
-          EntryText(static_cast<std::size_t>(entry.index), "holds a " + verdict.message);
+      verdict.message = "icon entry " + std::to_string(entry.index) + ": " + verdict.message;
     return verdict;
   }
   std::string why;

@@ -204,6 +204,10 @@ Verdict ReadPbm(std::span<const uint8_t> bytes, RgbaImage& image) {
   constexpr RgbaPixel Black{0, 0, 0, 255}, White{255, 255, 255, 255};
   RgbaImage read;
   if (plain) {
+    // At least one character a pixel: a header claiming more is refused
+    // before its pixels are allocated.
+    if (bytes.size() - at < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+      return Refusal("PBM picture ends before its last row");
     read = MakeRgbaImage(width, height);
     for (auto& pixel : read.pixels) {
       SkipSpace(bytes, at);

@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"bmp_no_pixels", Bmp(0, 5, 8, 54, 200), "BMP picture has no pixels"},
         Refused{"pbm_short_rows", Text("P4 16 3\n\x01\x02\x03"), "PBM picture ends before"},
         Refused{"pbm_plain_short", Text("P1 3 2 1 0 1 0 x"), "PBM picture ends before"},
+        Refused{"pbm_plain_claims_more_than_it_holds", Text("P1 16000 2000 1 0 1"),
+                "PBM picture ends before"},
         Refused{"pbm_no_height", Text("P4 16\n"), "PBM picture has an unreadable header"},
         Refused{"pbm_huge", Text("P4 99999999 2\n"), "PBM picture has an unreadable header"}),
     [](const auto& row) { return std::string(row.param.name); });
