@@ -81,7 +81,7 @@ void DrawList(const Dialog& d, const DialogControl& c) {
   GrEnd();
 }
 
-// The chosen picture's path in the field, when it fits there whole.
+// The chosen picture's path in the field.
 void Choose(Dialog& d, int16_t i) {
   PictureList.selected = std::clamp<int16_t>(i, 0, static_cast<int16_t>(Count() - 1));
   if (PictureList.selected < PictureList.top) PictureList.top = PictureList.selected;
@@ -89,7 +89,9 @@ void Choose(Dialog& d, int16_t i) {
     PictureList.top = static_cast<int16_t>(PictureList.selected - ListRows + 1);
   const std::string path =
       PictureList.folder + PictureList.names[static_cast<std::size_t>(PictureList.selected)];
-  if (path.size() < PathBufferSize) SendControl(d, FieldControl, CtlSet, SetValue, path.c_str());
+  // A path the field cannot hold whole leaves it empty rather than cut or
+  // naming another picture; Enter in the list still opens the chosen one.
+  SendControl(d, FieldControl, CtlSet, SetValue, path.size() < PathBufferSize ? path.c_str() : "");
 }
 
 int16_t ListProc(uint16_t message, int32_t a, const DlgData&, Dialog& dialog,

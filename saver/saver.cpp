@@ -24,7 +24,7 @@ constexpr std::size_t NameFieldChars = 30;
 // end, where the file's name is.
 constexpr std::size_t ShownPathChars = 52;
 
-const std::array<const char*, 11> HelpLines = {
+const std::array<const char*, 12> HelpLines = {
     "Arrows ......... Move the frame by one pixel",
     "Ctrl-Arrows .... Move the frame by eight pixels",
     "HOME END ....... Eight pixels left or right",
@@ -34,6 +34,7 @@ const std::array<const char*, 11> HelpLines = {
     "F4 ............. Dither or threshold",
     "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
+    "",
     "Icons go to the first IconPath directory of",
     "MOSAK.CFG; the gallery lists them.",
 };
@@ -188,7 +189,7 @@ void SaverHelp() {
   const auto left = static_cast<int16_t>((ScreenWidth - widest) / 2);
   Window* window =
       WindowOpen(WinStylePlain, static_cast<int16_t>(left - 15), 14,
-                 static_cast<int16_t>(left + widest + 15), 176, "I c o n   S a v e r   H e l p");
+                 static_cast<int16_t>(left + widest + 15), 182, "I c o n   S a v e r   H e l p");
   for (std::size_t i = 0; i < HelpLines.size(); ++i)
     DrawTextFn(left, static_cast<int16_t>(32 + 12 * static_cast<int16_t>(i)), RuleCell, Font10x11,
                HelpLines[i]);

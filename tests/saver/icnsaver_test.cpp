@@ -109,6 +109,31 @@ TEST_F(IcnSaverTest, TypedPathsAndFoldersOpenFromTheField) {
   EXPECT_TRUE(TextShows(drives_.Picture("open.pbm"), 0, 1, Font8x8, " ROAD.PNG 120x90", true));
 }
 
+// A folder deep enough that its pictures' paths do not fit the field: the
+// list still opens them, and the field is emptied rather than cut.
+TEST_F(IcnSaverTest, APictureInAFolderTooDeepForTheFieldOpensFromTheList) {
+  std::string dos = "C:";
+  fs::path host = drives_.c();
+  for (const char* part : {"DEEPDIR1", "DEEPDIR2", "DEEPDIR3", "DEEPDIR4", "DEEPDIR5", "DEEPDIR6",
+                           "DEEPDIR7", "DEEP"}) {
+    dos += std::string("\\") + part;
+    host /= part;
+  }
+  fs::create_directories(host);
+  GreyPicture("ROAD.PNG", "120x90");
+  fs::copy_file(Pictures() / "ROAD.PNG", host / "LONGNAME.PNG");
+  ASSERT_GE(dos.size() + 1 + 12, 80u);
+  const e2e::RunResult run =
+      drives_.RunSaver("\"" + dos + "\" ENTER TAB " + drives_.Shot("chosen.pbm") + " ENTER " +
+                       drives_.Shot("open.pbm") + " F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const e2e::Picture chosen = drives_.Picture("chosen.pbm");
+  EXPECT_TRUE(TextShowsAnywhere(chosen, Font10x11, "LONGNAME.PNG", true));
+  EXPECT_FALSE(TextShowsAnywhere(chosen, Font10x11, "C:\\DEEPDIR1"));
+  EXPECT_TRUE(TextShows(drives_.Picture("open.pbm"), 0, 1, Font8x8,
+                        " LONGNAME.PNG 120x90  at 0,0  Dither", true));
+}
+
 // Every kind of picture read, cut at the left edge, the bottom right corner
 // and the middle in one run.
 TEST_F(IcnSaverTest, PicturesOfEveryKindAreCutAtAnEdgeACornerAndTheMiddle) {
