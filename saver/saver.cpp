@@ -125,8 +125,14 @@ int SaverDispatch(uint16_t key) {
 }
 
 int SaverOpen(const std::string& path) {
+  // The open picture's share of the heap is given back while the next one
+  // is read, so that any picture that fits alone can be opened; a refused
+  // one takes it again for the picture that stays.
+  const std::size_t held = Saver.picture.held.bytes().size();
+  Saver.picture.held = HeapBlock();
   const icons::Verdict read = ReadPicture(path, Saver.picture);
   if (!read.ok()) {
+    if (held > 0) Saver.picture.held = HeapBlock(held);
     std::string message = read.message;
     if (!message.empty())
       message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));

@@ -334,6 +334,27 @@ TEST_F(IcnSaverTest, ADeepIconDirectoryTakesNamesUpToTheLimitAndRefusesLongerOne
                                 "Into ..." + directory.substr(directory.size() - 49)));
 }
 
+// Under a heap that holds one picture but not two, opening the next picture
+// gives the first one's memory back first; one that does not fit alone is
+// refused and the open picture stays.
+TEST_F(IcnSaverTest, TheNextPictureTakesTheMemoryOfTheOneItReplaces) {
+  GreyPicture("ROAD.PNG", "200x120");  // 120,000 bytes held
+  GreyPicture("HILL.PNG", "200x120");
+  GreyPicture("HUGE.PNG", "300x200");  // 300,000
+  const e2e::RunResult run =
+      drives_.RunSaver("F3 \"c:\\pictures\\hill.png\" ENTER " + drives_.Shot("hill.pbm") +
+                           " F3 \"c:\\pictures\\huge.png\" ENTER " + drives_.Shot("huge.pbm") +
+                           " ENTER ESC " + SaveAs("kept") + " F10",
+                       {"C:\\PICTURES\\ROAD.PNG"}, {"--heap", "200000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(TextShows(drives_.Picture("hill.pbm"), 0, 1, Font8x8, " HILL.PNG 200x120", true));
+  EXPECT_TRUE(TextShowsAnywhere(drives_.Picture("huge.pbm"), Font10x11,
+                                "Not enough memory for this picture"));
+  SaverPicture hill;
+  ASSERT_TRUE(LoadPicture(Pictures() / "HILL.PNG", hill));
+  EXPECT_EQ(Saved("KEPT.ICN"), CutAt(hill, 0, 0));
+}
+
 // Each bad input: its notice, and not a byte written on either drive.
 TEST_F(IcnSaverTest, BadInputsGetANoticeAndNothingIsWritten) {
   GreyPicture("ROAD.PNG", "200x120");
