@@ -81,7 +81,8 @@ inline std::string_view ExerciseIconReaders(std::span<const uint8_t> input) {
   if (last % 3 == 2) choice.size = second;
   icons::RgbaImage taken;
   const icons::Verdict took = icons::ReadIconOrPicture(bytes, choice, taken);
-  if (!picture(took, taken) || (took.ok() && !sized(taken))) return "the host tools' reading is wrong";
+  if (!picture(took, taken) || (took.ok() && !sized(taken)))
+    return "the host tools' reading is wrong";
   if (took.ok()) {
     const icons::InkRule rule{static_cast<int16_t>(second % 3), last};
     icons::PalmtopImage icon{};

@@ -46,6 +46,7 @@ int NearestStandardColour(Rgb colour) {
     const Rgb& s = StandardPalette[static_cast<std::size_t>(k)];
     const int dr = colour.red - s.red, dg = colour.green - s.green, db = colour.blue - s.blue;
     const int distance = dr * dr + dg * dg + db * db;
+    if (distance == 0) return k;  // the standard colours are distinct
     if (k == 0 || distance < bestDistance) {
       best = k;
       bestDistance = distance;

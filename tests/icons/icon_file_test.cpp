@@ -43,7 +43,7 @@ RgbaImage Source(int32_t side, int colours, bool alphas, uint32_t seed) {
     for (int32_t x = 0; x < side; ++x) {
       RgbaPixel pixel =
           palette[static_cast<std::size_t>(x * 7 / side + y * 3 + x * y) % palette.size()];
-      if (x + y < side / 2) pixel.alpha = alphas ? static_cast<uint8_t>((x + y) * 510 / side) : 0;
+      if (x + y < side / 2) pixel.alpha = static_cast<uint8_t>(alphas ? (x + y) * 510 / side : 0);
       image.At(x, y) = pixel;
     }
   return image;
