@@ -16,7 +16,11 @@ namespace looksee {
 
 namespace {
 
-constexpr int NameEntryLimit = 40;
+// The target is a whole path: the field shows 40 characters and scrolls, and
+// holds more than a path buffer, so that a name too long is refused as a
+// whole rather than cut to fit.
+constexpr int NameFieldColumns = 40;
+constexpr int NameEntryLimit = DlgMaxWidth;
 // Names tried for the temporary file before giving up; a crash can leave one.
 constexpr int TemporaryNameTries = 100;
 
@@ -82,7 +86,8 @@ WriteResult WriteIconFile(std::string_view target, const PalmtopImage& file) {
 void ConvertIcon() {
   if (ScrWindowOpen(AppSlot, 1, 10, 30, 620, 140, "New Palmtop icon") != 0) return;
   ShowKeyBar(DialogKeys);
-  DlgAddField(1, DlgTextField, 1, 20, 60, NameEntryLimit, "Enter file name:");
+  DlgAddField(1, DlgTextField, 1, 20, 60, NameFieldColumns, "Enter file name:");
+  DlgSetLimit(1, NameEntryLimit);
   // The proposal: the icon's own path in capitals, its last letter "N".
   for (char& c : CurrentIcon) {
     if (c == '\0') break;
@@ -96,8 +101,12 @@ void ConvertIcon() {
   ShowKeyBar(KeyText(MainKeys));
   ScrWindowClose(AppSlot);
 
+  if (accepted == 0 || DlgText(1).empty()) return;
   PathBuffer name{};
-  if (accepted == 0 || !SetPath(name, DlgText(1)) || PathEmpty(name)) return;
+  if (!SetPath(name, DlgText(1))) {
+    NoticeBox("ERROR", DlgText(1), "File name too long");
+    return;
+  }
 
   PalmtopImage image{};
   if (ConvertWindowsIcon(image, PathText(CurrentIcon)) != 0) return;  // notice shown

@@ -15,9 +15,12 @@ namespace looksee {
 
 namespace {
 
-// The entry limits keep a directory, a backslash and an 8.3 name inside the
-// 52-byte path buffers.
-constexpr int FileEntryLimit = 40;
+// A directory entry of 34 leaves room in the 52-byte path buffers for a
+// backslash and an 8.3 name. A file name is a whole path: its field shows 40
+// characters and scrolls, and holds more than a path buffer, so that a name
+// too long is refused as a whole rather than cut to fit.
+constexpr int FileFieldColumns = 40;
+constexpr int FileEntryLimit = DlgMaxWidth;
 constexpr int DirEntryLimit = 34;
 
 void ToCapitals(PathBuffer& path) {
@@ -50,6 +53,12 @@ bool ArmBrowseFile(const PathBuffer& directory) {
   return true;
 }
 
+// The dialog put back the bar of the mode it was opened in; once the mode
+// has changed, F8's label and the Convert item follow the new one.
+void FollowMode(int16_t before) {
+  if (PalmtopMode != before) ShowKeyBar(KeyText(MainKeys));
+}
+
 }  // namespace
 
 void SelectPath(int wantDirectory) {
@@ -58,8 +67,9 @@ void SelectPath(int wantDirectory) {
       0)
     return;
   ShowKeyBar(DialogKeys);
-  DlgAddField(1, DlgTextField, 1, 20, 60, directory ? DirEntryLimit : FileEntryLimit,
+  DlgAddField(1, DlgTextField, 1, 20, 60, directory ? DirEntryLimit : FileFieldColumns,
               directory ? "Enter directory name:" : "Enter file name:");
+  if (!directory) DlgSetLimit(1, FileEntryLimit);
   if (directory) {
     DlgAddField(2, DlgCheckBox, 0, 120, 90, PalmtopMode == 0 ? 1 : 0,
                 "View Windows icons (.ICO files)");
@@ -76,8 +86,12 @@ void SelectPath(int wantDirectory) {
   ShowKeyBar(KeyText(MainKeys));
   ScrWindowClose(AppSlot);
 
+  if (accepted == 0 || DlgText(1).empty()) return;
   PathBuffer entry{};
-  if (accepted == 0 || !SetPath(entry, DlgText(1)) || PathEmpty(entry)) return;
+  if (!SetPath(entry, DlgText(1))) {
+    NoticeBox("ERROR", DlgText(1), "File name too long");
+    return;
+  }
   int kind = PathKind(PathText(entry));
   if (kind < 0) return;
   if (kind == 0) {
@@ -86,13 +100,15 @@ void SelectPath(int wantDirectory) {
       return;
     }
     bool windowsIcon = IsWindowsIconName(entry);
+    const int16_t before = PalmtopMode;
     PalmtopMode = windowsIcon ? 0 : 1;
     if (!windowsIcon) {
       LoadPalmtopIcon(entry);
-      return;
+    } else {
+      PalmtopImage image{};
+      if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
     }
-    PalmtopImage image{};
-    if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
+    FollowMode(before);
     return;
   }
   if (!directory) {
@@ -101,7 +117,9 @@ void SelectPath(int wantDirectory) {
   }
   std::string_view chosen = WithoutTrailingSeparator(PathText(entry));
   SetPath(CurrentDir, chosen);
+  const int16_t before = PalmtopMode;
   PalmtopMode = windows != 0 ? 0 : 1;
+  FollowMode(before);  // also when Start then finds nothing and draws no bar
   DrawTitleLine();
   StartBrowse();
 }
@@ -144,12 +162,14 @@ void NextBrowse() {
   } else {
     shown = LoadPalmtopIcon(BrowseFile);
   }
-  if (shown != 0) return;  // refused: the next Next shows the same file again
+  // A refused file has had its notice; the browse steps past it as past a
+  // shown one, or it could never reach the files after it.
   if (platform::dos::FindNext(BrowseFind) != platform::dos::ErrorNone ||
       !ArmBrowseFile(BrowseDir)) {
     EndBrowse();
     return;
   }
+  if (shown != 0) ScrSetRule(RuleCell);  // ShowIcon did not run to leave it
   ScrSelectFont(Font8x8);
   ScrWriteText(5, 170, "F5 for next");
   ShowKeyBar(KeyText(BrowseKeys));

@@ -11,6 +11,8 @@ void SelectPath(int wantDirectory);
 // 1 directory, 0 file, -1 missing (after a "No such file or directory" notice).
 int PathKind(std::string_view path);
 void StartBrowse();
+// Shows the armed file, or the notice of a file refused, and arms the one
+// after it; after the last file the browse ends.
 void NextBrowse();
 // Erases the hint, shows MainKeys, empties BrowseFile, greys Next and End.
 void EndBrowse();

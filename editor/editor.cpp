@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "editor/screen.h"
 #include "editor/storage.h"
@@ -22,6 +23,8 @@ constexpr int16_t MenuY = 10;
 // Characters the Save as field shows: the box is made this wide by padding
 // the offered name with blanks, which the box takes off again.
 constexpr std::size_t NameFieldChars = 44;
+// Room to type in; an offered name longer than that gets room for itself and
+// as much again to type, so that it is never cut.
 constexpr std::size_t NameBufferSize = 80;
 constexpr const char* MessageRefusedKept = "Not a palmtop icon: left as it is";
 
@@ -54,10 +57,10 @@ const MenuItem MoveItems[] = {
 };
 // clang-format on
 
-Menu FileMenu = {nullptr, MenuSideSwitch, 0, 0, 3, 3, FileItems};
-Menu EditMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, EditItems};
-Menu ShiftMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, ShiftItems};
-Menu MoveMenu = {nullptr, MenuSideSwitch, 0, 0, 5, 5, MoveItems};
+constinit Menu FileMenu = MenuOfAll(MenuSideSwitch, FileItems);
+constinit Menu EditMenu = MenuOfAll(MenuSideSwitch, EditItems);
+constinit Menu ShiftMenu = MenuOfAll(MenuSideSwitch, ShiftItems);
+constinit Menu MoveMenu = MenuOfAll(MenuSideSwitch, MoveItems);
 
 // clang-format off
 const MenuItem BarItems[] = {
@@ -69,7 +72,7 @@ const MenuItem BarItems[] = {
     {"&Quit",  ItemReturn,  uint16_t{KeyF10}},
 };
 // clang-format on
-Menu MenuBar = {nullptr, MenuHorizontal | MenuStretch, 0, 0, 6, 6, BarItems};
+constinit Menu MenuBar = MenuOfAll(MenuHorizontal | MenuStretch, BarItems);
 
 const std::array<const char*, 12> HelpLines = {
     "Arrows ......... Move the cursor (F9: 4 pixels a step)",
@@ -197,7 +200,7 @@ int EditorSaveAs() {
       Editor.fileName.empty() ? NewIconDirectory(Editor.programPath) : Editor.fileName;
   std::string padded = offered;
   if (padded.size() < NameFieldChars) padded.resize(NameFieldChars, ' ');
-  std::array<char, NameBufferSize> typed{};
+  std::vector<char> typed(std::max(NameBufferSize, 2 * offered.size() + 2), '\0');
   const int16_t result = QueryBox("Save icon as", "&File name:|%s", typed,
                                   " &Save [F10]| &Cancel [F9]", padded.c_str());
   if (result != 0 && result != DlgOk) return 0;

@@ -11,6 +11,9 @@ constexpr int16_t LineStep = 14;
 constexpr std::size_t PanelChars = 30;  // Font10x11 characters right of the picture
 constexpr std::size_t InfoChars = 48;   // Font8x8 characters from InfoLeft
 constexpr int16_t TickLength = 3;       // the cursor's marks outside the grid
+// Font8x8 characters the top bar's left text keeps clear of the clock, in
+// its longest form.
+constexpr std::size_t TopBarTextChars = ScreenWidth / 8 - ClockTextCapacity;
 
 void SetBit(GridImage& image, int x, int y) {
   image[8 + GridRowBytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x / 8)] |=
@@ -150,7 +153,7 @@ void DrawEditorTopBar(const ScreenText& text) {
                                                                  : text.fileName.substr(cut + 1));
     }
   }
-  UpdateTopBar(title, 1);
+  UpdateTopBar(ShortPath(title, TopBarTextChars), 1);
 }
 
 void DrawEditorKeys(const EditorState& state) {

@@ -34,10 +34,10 @@ const MenuItem BarItems[] = {
 
 }  // namespace
 
-Menu GalleryFileMenu = {nullptr, MenuSideSwitch, 0, 0, 6, 6, FileItems};
-Menu GalleryUtilitiesMenu = {nullptr, MenuSideSwitch, 0, 0, 2, 2, UtilitiesItems};
-Menu GalleryHelpMenu = {nullptr, MenuSideSwitch, 0, 0, 2, 2, HelpItems};
-Menu GalleryMenuBar = {nullptr, MenuHorizontal | MenuStretch, 0, 0, 4, 4, BarItems};
+constinit Menu GalleryFileMenu = MenuOfAll(MenuSideSwitch, FileItems);
+constinit Menu GalleryUtilitiesMenu = MenuOfAll(MenuSideSwitch, UtilitiesItems);
+constinit Menu GalleryHelpMenu = MenuOfAll(MenuSideSwitch, HelpItems);
+constinit Menu GalleryMenuBar = MenuOfAll(MenuHorizontal | MenuStretch, BarItems);
 
 void GalleryDelete() {
   if (CursorIndex < 0 || CursorIndex >= IconCount) return;

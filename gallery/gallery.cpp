@@ -17,16 +17,32 @@ const KeyLabels GalleryKeyLabels = {"Help",   "New",    "Edit",    "Delete", "Re
 
 namespace {
 
+// An outside tool may have added, changed or removed icons anywhere in the
+// list, so every cell is drawn again from the new list: the picture under
+// the frame is then always the icon that Enter, F4 and F6 act on.
+void AfterOutsideTool() {
+  RescanIcons();
+  DrawGrid();
+}
+
 void EditIcon() {
   RunEditor(0);
-  RescanIcons();
-  DrawCell(CursorIndex);
+  AfterOutsideTool();
 }
 
 void NewIcon() {
   RunEditor(1);
-  RescanIcons();
-  DrawCell(CursorIndex);
+  AfterOutsideTool();
+}
+
+void Browse() {
+  RunBrowser();
+  AfterOutsideTool();
+}
+
+void IconSaver() {
+  RunSaver();
+  AfterOutsideTool();
 }
 
 void Rescan() {
@@ -65,8 +81,8 @@ constexpr Command Commands[] = {
     {KeyF1,      ShowGalleryHelp},
     {KeyShiftF1, ShowGalleryAbout},
     {KeyF6,      ShowLocation},
-    {KeyF7,      RunBrowser},
-    {KeyF8,      RunSaver},
+    {KeyF7,      Browse},
+    {KeyF8,      IconSaver},
     {KeyUp,      CursorUp},         {KeyDown,  CursorDown},
     {KeyLeft,    CursorLeft},       {KeyRight, CursorRight},
 };

@@ -34,11 +34,14 @@ extern int16_t MaxIcons;
 
 extern const KeyLabels GalleryKeyLabels;
 
+// The list freed and every global above back at its program-start value.
+void ResetGalleryState();
+
 // Rebuilds IconList from IconPath; returns only when it found an icon,
 // otherwise ends the program.
 void ScanIcons();
-// ScanIcons, then the cursor clamped into the list and the view brought to
-// the cursor's row.
+// ScanIcons, then the cursor clamped into the list; the loop then brings
+// the view to it.
 void RescanIcons();
 
 // Draws the cell of list index `index`: cleared, then its icon from disk when

@@ -5,6 +5,7 @@
 // screen, runs the program in the same session and waits, enters graphics
 // mode again and puts the screen back. No shell is involved; a missing
 // program, a directory, or no room for the block makes the key do nothing.
+// After each, the loop rescans and draws the whole grid again.
 
 #include <cstddef>
 #include <string>

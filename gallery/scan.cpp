@@ -85,6 +85,14 @@ void ScanIcons() {
   if (IconCount == 0) AbortWithMessage("No icons found", 1);
 }
 
+void ResetGalleryState() {
+  FreeIconList();
+  IconList = {};
+  CursorIndex = 0;
+  TopIndex = 0;
+  MaxIcons = 0;
+}
+
 void RescanIcons() {
   ScanIcons();
   if (CursorIndex >= IconCount) CursorIndex = static_cast<int16_t>(IconCount - 1);

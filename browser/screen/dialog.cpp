@@ -64,19 +64,36 @@ void DrawButton(int16_t bx, int16_t by, std::string_view label, int16_t labelX) 
   ScrWriteText(At(bx + labelX), At(by + 8), label);
 }
 
+// The frame shows `columns` characters and a cell for the cursor after them;
+// a longer text shows its last `columns`.
+std::size_t Columns(const DlgField& f) {
+  return f.columns > 0 ? f.columns : f.width;
+}
+std::size_t FirstShown(const DlgField& f, std::size_t length) {
+  return length > Columns(f) ? length - Columns(f) : 0;
+}
+// Called with the text's length in the field; writes every column, so a
+// scrolled text leaves nothing of its old place behind.
+void DrawScrolled(const DlgField& f, std::size_t length) {
+  std::string_view text(f.text.data(), length);
+  ScrWriteText(static_cast<int16_t>(f.x), static_cast<int16_t>(f.y),
+               text.substr(FirstShown(f, length), Columns(f)));
+}
+
 uint8_t EditText(DlgField& f) {
   ScrSetRule(RuleCell);
   std::size_t width = std::min<std::size_t>(f.width, DlgMaxWidth);
   std::size_t length = std::min<std::size_t>(f.length, width);
   auto x = static_cast<int16_t>(f.x);
   auto y = static_cast<int16_t>(f.y);
+  auto column = [&](std::size_t at) { return At(x + 10 * static_cast<int>(at)); };
   for (;;) {
     f.editLength = static_cast<uint8_t>(length);
     f.text[length] = '\0';
     uint8_t c = 0;
     do {
       // Every key the field waits for has the cursor shown before it.
-      ShowCursorAt(At(x + 10 * static_cast<int>(length) - 2), y);
+      ShowCursorAt(At(column(length - FirstShown(f, length)) - 2), y);
       ScrGetKey();
       c = LastKeyChar;
     } while (IgnoredInText(c));
@@ -84,14 +101,21 @@ uint8_t EditText(DlgField& f) {
     if (c == CharBackspace) {
       if (length > 0) {
         --length;
-        ScrWriteText(At(x + 10 * static_cast<int>(length)), y, " ");
+        if (length >= Columns(f))
+          DrawScrolled(f, length);
+        else
+          ScrWriteText(column(length), y, " ");
       }
       continue;
     }
     if (length < width) {
-      char typed[2] = {static_cast<char>(c), '\0'};
-      ScrWriteText(At(x + 10 * static_cast<int>(length)), y, typed);
       f.text[length++] = static_cast<char>(c);
+      if (length > Columns(f)) {
+        DrawScrolled(f, length);
+      } else {
+        char typed[2] = {static_cast<char>(c), '\0'};
+        ScrWriteText(column(length - 1), y, typed);
+      }
     }
   }
   CursorHide();
@@ -170,6 +194,7 @@ void DlgAddField(int n, uint16_t type, int dotted, int16_t x0, int16_t y, int16_
     f->width = static_cast<uint16_t>(label.size());
   } else {
     f->width = static_cast<uint16_t>(std::clamp<int>(widthOrState, 0, DlgMaxWidth));
+    f->columns = f->width;
   }
   ScrWriteText(type == DlgCheckBox ? x : x0, y, label);
   f->x = static_cast<uint16_t>(x);
@@ -177,6 +202,15 @@ void DlgAddField(int n, uint16_t type, int dotted, int16_t x0, int16_t y, int16_
     ScrBox(At(x - 3), At(y - 2), At(x + 1 + 10 * (f->width + 1)), At(y + 12), FillOutline);
   }
   ScrSetLineType(LineSolid);
+}
+
+void DlgSetLimit(int n, int limit) {
+  DlgField* f = Field(n);
+  if (f == nullptr || f->type != DlgTextField) return;
+  f->width = static_cast<uint16_t>(std::clamp<int>(limit, 0, DlgMaxWidth));
+  f->length = std::min(f->length, f->width);
+  f->editLength = static_cast<uint8_t>(f->length);
+  f->text[f->length] = '\0';
 }
 
 void DlgSetText(int n, std::string_view text) {
@@ -233,9 +267,7 @@ int DlgRun(int count, int16_t okX, int16_t okY, int16_t cancelX, int16_t cancelY
   ScrSetRule(RuleCell);
   for (int n = 1; n <= count; ++n) {
     DlgField& f = DlgFields[static_cast<std::size_t>(n)];
-    if (f.type == DlgTextField && f.length > 0) {
-      ScrWriteText(static_cast<int16_t>(f.x), static_cast<int16_t>(f.y), DlgText(n));
-    }
+    if (f.type == DlgTextField && f.length > 0) DrawScrolled(f, DlgText(n).size());
   }
   int current = 1;
   for (;;) {

@@ -23,6 +23,7 @@ struct DlgField {
   uint16_t length = 0;
   uint8_t editLength = 0;
   std::array<char, DlgTextSize> text{};  // check box: text[0] is the state
+  uint16_t columns = 0;  // text field: characters its frame shows; a longer text scrolls
 };
 // Field 0 is unused; a dialog uses 1 to its field count. Records keep their
 // contents until a field number is defined again.
@@ -32,6 +33,10 @@ extern std::array<DlgField, DlgFieldCount> DlgFields;
 // checked; for a text field it is the most characters (cut to 62).
 void DlgAddField(int n, uint16_t type, int dotted, int16_t x0, int16_t y, int16_t widthOrState,
                  std::string_view label);
+// Lets text field `n` hold up to `limit` characters (at most 62) inside the
+// frame DlgAddField drew: a text wider than the frame shows its end, where
+// the cursor is.
+void DlgSetLimit(int n, int limit);
 // Sets the text (cut to the field's width); drawn by DlgRun.
 void DlgSetText(int n, std::string_view text);
 std::string_view DlgText(int n);

@@ -137,6 +137,160 @@ void StepMenu(int menus, int by) {
   if (wasOpen) OpenDrop();
 }
 
+// The three keys watched on the port while held; each waits for its release
+// once acted on. Only the menu key and Alt open the bar; Esc goes back one
+// level.
+void HeldMenuKey() {
+  if (Port() != PortMenuKey || MenuState.barOpen) return;
+  OpenBar();
+  WaitRelease(PortMenuKey);
+}
+
+void HeldAlt() {
+  if (Port() != PortAlt) return;
+  MenuStateVars& s = MenuState;
+  if (s.barOpen && !s.dropOpen) {
+    s.pending = 0;
+    MenuBarClose();
+    s.barOpen = 0;
+    WaitRelease(PortAlt);
+  } else if (!s.barOpen) {
+    OpenBar();
+    WaitRelease(PortAlt);
+  }
+}
+
+void HeldEsc() {
+  if (Port() != PortEsc) return;
+  MenuStateVars& s = MenuState;
+  if (s.barOpen) {
+    if (s.dropOpen) {
+      MenuDropClose();
+      s.dropOpen = 0;
+    } else {
+      MenuBarClose();
+      s.barOpen = 0;
+    }
+  }
+  WaitRelease(PortEsc);
+}
+
+// A key read while the bar is open: its scan code and its character, with
+// 32 taken off codes 5Bh to 7Fh so that small letters match as capitals.
+struct MenuKey {
+  uint8_t scan = 0;
+  uint8_t letter = 0;
+};
+
+MenuKey ReadMenuKey() {
+  ScrGetKey();
+  MenuKey key{LastKeyScan, LastKeyChar};
+  if (key.letter >= 0x5B && key.letter <= 0x7F) key.letter = static_cast<uint8_t>(key.letter - 32);
+  return key;
+}
+
+int Direction(const MenuKey& key) {
+  if (key.scan == ScanRight) return 1;
+  if (key.scan == ScanLeft) return -1;
+  return 0;
+}
+
+// The first title, up to `menus`, whose letter this is; 0 for none.
+int TitleOfLetter(int menus, uint8_t letter) {
+  const int titles = std::min(menus, TitleCount);
+  for (int m = 1; m <= titles; ++m) {
+    const char title = TitleLetters[static_cast<std::size_t>(m - 1)];
+    if (title != 0 && letter == static_cast<uint8_t>(title)) return m;
+  }
+  return 0;
+}
+
+void ChooseItem() {
+  const bool grey = MenuGrey(MenuState.current, MenuState.item) != 0;
+  Choose(grey ? 0 : static_cast<uint16_t>(MenuState.current * 16 + MenuState.item));
+}
+
+// Down on a title: its pull-down, or the menu's own command when it has no
+// items.
+void DownOnTitle() {
+  if (ItemCount(MenuState.current) == 0) {
+    Choose(static_cast<uint16_t>(MenuState.current * 16 + 1));
+    return;
+  }
+  OpenDrop();
+}
+
+// The first item of the open pull-down whose letter this is becomes current
+// and is chosen; false when there is none.
+bool ChooseByLetter(uint8_t letter) {
+  MenuStateVars& s = MenuState;
+  for (int j = 1; j <= s.dropCount; ++j) {
+    const char item = ItemLetters[static_cast<std::size_t>(j - 1)];
+    if (item != 0 && letter == static_cast<uint8_t>(item)) {
+      MenuMarkItem(s.item);
+      s.item = static_cast<uint8_t>(j);
+      MenuMarkItem(j);
+      ChooseItem();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MoveItem(int by) {
+  MenuStateVars& s = MenuState;
+  if (s.dropCount == 0) return;
+  MenuMarkItem(s.item);
+  int next = s.item + by;
+  if (next > s.dropCount) next = 1;
+  if (next < 1) next = s.dropCount;
+  s.item = static_cast<uint8_t>(next);
+  MenuMarkItem(next);
+}
+
+// The bar open, no pull-down: a title's letter goes down on that title;
+// Left and Right move along the bar; Down and Enter open the pull-down (Enter
+// also for a menu without items, which a second Enter then chooses). A key
+// that opened a pull-down counts in it too, by its character.
+void BarStep(int menus, const MenuKey& key) {
+  if (const int m = TitleOfLetter(menus, key.letter); m != 0) {
+    MenuMarkTitle(MenuState.current);
+    MenuState.current = static_cast<uint8_t>(m);
+    MenuMarkTitle(m);
+    DownOnTitle();
+    return;
+  }
+  if (const int by = Direction(key); by != 0) {
+    StepMenu(menus, by);
+    return;
+  }
+  if (key.scan == ScanDown) {
+    DownOnTitle();
+  } else if (key.scan == ScanEnter) {
+    OpenDrop();
+  } else {
+    return;
+  }
+  if (MenuState.dropOpen) ChooseByLetter(key.letter);
+}
+
+// A pull-down open: Left and Right move to the next menu's pull-down, where
+// the key counts by its character; an item's letter chooses it; Down and Up
+// move the mark; Enter chooses the marked item.
+void DropStep(int menus, const MenuKey& key) {
+  if (const int by = Direction(key); by != 0) {
+    StepMenu(menus, by);
+    if (MenuState.dropOpen) ChooseByLetter(key.letter);
+    return;
+  }
+  if (ChooseByLetter(key.letter)) return;
+  if (key.scan == ScanDown || key.scan == ScanUp) {
+    MoveItem(key.scan == ScanDown ? 1 : -1);
+  } else if (key.scan == ScanEnter) {
+    ChooseItem();
+  }
+}
+
 }  // namespace
 
 void MenuSetContents(std::string_view barTitleText, const DropItemTable& items) {
@@ -174,100 +328,16 @@ uint16_t MenuGetCommand(int menus) {
 uint16_t MenuPoll(int menus) {
   MenuStateVars& s = MenuState;
   if (!(s.pending == MenuActive && s.barOpen)) s.pending = 0;
-
-  if (Port() == PortMenuKey && !s.barOpen) {
-    OpenBar();
-    WaitRelease(PortMenuKey);
-  }
-  if (Port() == PortAlt) {
-    if (s.barOpen && !s.dropOpen) {
-      s.pending = 0;
-      MenuBarClose();
-      s.barOpen = 0;
-      WaitRelease(PortAlt);
-    } else if (!s.barOpen) {
-      OpenBar();
-      WaitRelease(PortAlt);
-    }
-  }
-  if (Port() == PortEsc) {
-    if (s.barOpen) {
-      if (s.dropOpen) {
-        MenuDropClose();
-        s.dropOpen = 0;
-      } else {
-        MenuBarClose();
-        s.barOpen = 0;
-      }
-    }
-    WaitRelease(PortEsc);
-  }
+  HeldMenuKey();
+  HeldAlt();
+  HeldEsc();
   if (!s.barOpen) return s.pending;
-
-  ScrGetKey();
-  if (LastKeyChar >= 0x5B && LastKeyChar <= 0x7F)
-    LastKeyChar = static_cast<uint8_t>(LastKeyChar - 32);
-
-  if (!s.dropOpen) {
-    int titles = std::min(menus, TitleCount);
-    for (int m = 1; m <= titles; ++m) {
-      char letter = TitleLetters[static_cast<std::size_t>(m - 1)];
-      if (letter != 0 && LastKeyChar == static_cast<uint8_t>(letter)) {
-        MenuMarkTitle(s.current);
-        s.current = static_cast<uint8_t>(m);
-        MenuMarkTitle(m);
-        LastKeyScan = ScanDown;
-        LastKeyChar = 0;
-        break;
-      }
-    }
-  }
-  if (LastKeyScan == ScanRight || LastKeyScan == ScanLeft) {
-    int by = LastKeyScan == ScanRight ? 1 : -1;
-    LastKeyScan = 0;
-    StepMenu(menus, by);
-  }
-  if (!s.dropOpen && (LastKeyScan == ScanDown || LastKeyScan == ScanEnter)) {
-    bool down = LastKeyScan == ScanDown;
-    LastKeyScan = 0;
-    if (down && ItemCount(s.current) == 0) {
-      // A menu without items is its own command.
-      Choose(static_cast<uint16_t>(s.current * 16 + 1));
-      return s.pending;
-    }
-    OpenDrop();
-  }
-  if (s.dropOpen) {
-    for (int j = 1; j <= s.dropCount; ++j) {
-      char letter = ItemLetters[static_cast<std::size_t>(j - 1)];
-      if (letter != 0 && LastKeyChar == static_cast<uint8_t>(letter)) {
-        MenuMarkItem(s.item);
-        s.item = static_cast<uint8_t>(j);
-        MenuMarkItem(j);
-        LastKeyScan = ScanEnter;
-        LastKeyChar = 0;
-        break;
-      }
-    }
-    if (LastKeyScan == ScanDown || LastKeyScan == ScanUp) {
-      bool down = LastKeyScan == ScanDown;
-      LastKeyScan = 0;
-      if (s.dropCount > 0) {
-        MenuMarkItem(s.item);
-        int next = s.item + (down ? 1 : -1);
-        if (next > s.dropCount) next = 1;
-        if (next < 1) next = s.dropCount;
-        s.item = static_cast<uint8_t>(next);
-        MenuMarkItem(next);
-      }
-    }
-    if (LastKeyScan == ScanEnter) {
-      LastKeyScan = 0;
-      bool grey = MenuGrey(s.current, s.item) != 0;
-      Choose(grey ? 0 : static_cast<uint16_t>(s.current * 16 + s.item));
-    }
-  }
-  return s.pending;
+  const MenuKey key = ReadMenuKey();
+  if (s.dropOpen)
+    DropStep(menus, key);
+  else
+    BarStep(menus, key);
+  return s.pending;  // a key no step used is consumed without effect
 }
 
 int MenuBarOpen() {

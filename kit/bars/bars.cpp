@@ -10,6 +10,11 @@
 SetupFormatsRecord SetupFormats;
 uint32_t LastClockTime = 0;
 
+void ResetBarsState() {
+  SetupFormats = {};
+  LastClockTime = 0;
+}
+
 namespace {
 
 // clang-format off

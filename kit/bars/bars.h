@@ -37,6 +37,8 @@ struct SetupFormatsRecord {
 extern SetupFormatsRecord SetupFormats;
 // Calendar time of the last clock drawing, 0 at start.
 extern uint32_t LastClockTime;
+// The formats not yet read and no clock drawn, as at program start.
+void ResetBarsState();
 
 // Leaves colour 1, rule 3 and Font8x8 in force.
 void DrawKeyLabels(const KeyLabels& labels);

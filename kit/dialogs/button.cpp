@@ -1,9 +1,9 @@
 #include <new>
 
 #include "kit/dialogs/controls.h"
+#include "kit/graphics/hotkey.h"
 #include "kit/graphics/memory.h"
 #include "kit/keys/keys.h"
-#include "kit/menus/menus.h"
 
 namespace {
 

@@ -116,6 +116,10 @@ int16_t DialogClose(Dialog& dialog);
 
 int16_t StdDialogProc(uint16_t message, int32_t a, const DlgData& b, Dialog& dialog);
 
+// The whole dialogs layer back at its program-start state: the fields'
+// insert mode, the message box's records and no box up.
+void ResetDialogsState();
+
 // The key code that Alt with the character gives, or 0.
 uint16_t AltKeyCode(uint8_t character);
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kit/dialogs/controls.h"
+#include "kit/graphics/hotkey.h"
 #include "kit/graphics/memory.h"
 #include "kit/keys/keys.h"
-#include "kit/menus/menus.h"
 
 int16_t InsertMode = 1;
 

@@ -25,6 +25,17 @@ void RunLoader() {
 
 }  // namespace
 
+void ResetGraphicsState() {
+  GrState = {};
+  DrawNest = 0;
+  DrawTextFn = DefaultDrawText;
+  TextWidthFn = DefaultTextWidth;
+  FontHeightFn = DefaultFontHeight;
+  PalmtopModel = 0;
+  KitLoadedService = 0;
+  SetMemFailHook(MemFailAbort);
+}
+
 uint16_t DetectPalmtopModel() {
   platform::Registers r;
   GrCall(platform::SystemInterrupt, platform::IdentifyCall, 0, 0, 0, &r);

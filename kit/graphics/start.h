@@ -13,6 +13,11 @@ extern uint16_t PalmtopModel;
 // 1 once KitStart ran the loader; KitStop then runs it again.
 extern uint16_t KitLoadedService;
 
+// The whole graphics layer back at its program-start state: the shadow and
+// the bracket, the text hooks, the model, the loader mark and the memory
+// hook. For a program started again in the same process, and for tests.
+void ResetGraphicsState();
+
 // 95, 100, 200 or 0, from the palmtop identification call.
 uint16_t DetectPalmtopModel();
 // With `full` set: loads the service if needed and enters graphics mode;

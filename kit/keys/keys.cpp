@@ -10,6 +10,10 @@
 
 KeyStackRecord KeyStack;
 
+void ResetKeysState() {
+  KeyStack = {};
+}
+
 namespace {
 
 constexpr uint8_t ClipboardVectors[] = {0x7E, 0x7F};

@@ -59,6 +59,8 @@ struct KeyStackRecord {
   int16_t top = -1;
 };
 extern KeyStackRecord KeyStack;
+// No sequence pending, as at program start.
+void ResetKeysState();
 
 // Pushes `sequence`, which is not copied and must stay unchanged until read
 // to its end. An eleventh pending sequence ends the program with status -1,

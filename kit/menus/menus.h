@@ -4,9 +4,7 @@
 // are static records that the application declares; the engine opens a
 // window for a menu while it runs it and answers the value of the chosen
 // item, or -1 when the user backs out with Esc.
-//
-// Also the two routines for labels with an '&' hotkey mark (character 13h
-// stands for a literal '&'), which the dialog controls use too.
+// Item labels mark their hotkeys as kit/graphics/hotkey.h describes.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "kit/graphics/hotkey.h"
 #include "kit/windows/windows.h"
 
 // Menu flags.
@@ -69,6 +68,15 @@ struct Menu {
   std::span<const MenuItem> items = {};
 };
 
+// A menu over the whole item table, showing all of it, its counts taken
+// from the table itself.
+template <std::size_t N>
+constexpr Menu MenuOfAll(uint16_t flags, const MenuItem (&items)[N]) {
+  static_assert(N > 0 && N <= 0x7FFF, "a menu holds 1 to 32767 items");
+  constexpr auto count = static_cast<int16_t>(N);
+  return Menu{nullptr, flags, 0, 0, count, count, items};
+}
+
 // The scroll marks of long pull-downs: 8 x 8 images, white arrows on black.
 extern const std::array<uint8_t, 16> MoreAboveImage;
 extern const std::array<uint8_t, 16> MoreBelowImage;
@@ -78,14 +86,6 @@ extern const std::array<uint8_t, 16> MoreBelowImage;
 // is already open is neither reopened nor closed. One drawing bracket spans
 // the whole run.
 int16_t MenuRun(Menu& menu, int16_t x, int16_t y);
-
-// The text's width through TextWidthFn, less one "&" when it holds an '&'.
-int16_t HotkeyTextWidth(uint16_t font, std::string_view text);
-// The text through DrawTextFn without its first '&', the marked character
-// underlined on the row just below the cell; 13h shows as '&'. A text longer
-// than 79 characters is not drawn.
-void DrawHotkeyText(int16_t x, int16_t y, uint16_t rule, uint16_t font, std::string_view text);
-constexpr std::size_t HotkeyTextLimit = 79;
 
 // The engine's steps, exposed for the tests.
 struct MenuSize {

@@ -1,6 +1,6 @@
 // Select dir and Start/Next/End: the sequence follows the directory
 // search's order, the hint and the key bar follow the browse, a refused file
-// holds the sequence, and a directory without icons of the kind is reported.
+// is reported once and passed, and a directory without icons of the kind is reported.
 
 #include <gtest/gtest.h>
 
@@ -81,21 +81,71 @@ TEST_F(BrowseIconsTest, SelectDirWithTheCheckBoxBrowsesWindowsIcons) {
   EXPECT_TRUE(HintShows(Picture("2.pbm"), false));
 }
 
-TEST_F(BrowseIconsTest, RefusedFileHoldsTheSequenceUntilEnd) {
-  const PalmtopImage a = RandomPalmtopImage(1);
+TEST_F(BrowseIconsTest, RefusedFileIsReportedOnceAndTheBrowseGoesPastIt) {
+  const PalmtopImage a = RandomPalmtopImage(1), c = RandomPalmtopImage(3),
+                     d = RandomPalmtopImage(4);
   e2e::WriteFile(Icons() / "A.ICN", Bytes(a));
   e2e::WriteFile(Icons() / "B.ICN", std::string(150, '\0'));
-  e2e::WriteFile(Icons() / "C.ICN", Bytes(RandomPalmtopImage(3)));
+  e2e::WriteFile(Icons() / "C.ICN", Bytes(c));
+  e2e::WriteFile(Icons() / "D.ICN", Bytes(d));
   const e2e::RunResult run =
-      Run("SPACE F4 F5 " + Shot("refused1.pbm") + "SPACE F5 " + Shot("refused2.pbm") + "SPACE F6 " +
-          Shot("ended.pbm") + "F5 F4 " + Shot("again.pbm") + "F10");
+      Run("SPACE F4 F5 " + Shot("refused.pbm") + "SPACE " + Shot("past.pbm") + "F5 " +
+          Shot("c.pbm") + "F5 " + Shot("d.pbm") + "F5 " + Shot("ended.pbm") +
+          // Start begins again, and End ends the browse where it stands.
+          "F4 F5 " + Shot("again.pbm") + "SPACE F6 " + Shot("end.pbm") + "F5 " + Shot("still.pbm") +
+          "F10");
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* shot : {"refused1.pbm", "refused2.pbm"})
+  for (const char* shot : {"refused.pbm", "again.pbm"})
     ExpectNotice(Picture(shot), "ERROR", "C:\\ICONS\\B.ICN", "Invalid icon file size");
+  ExpectShown(Picture("past.pbm"), a, "A.ICN", false);  // the icon before it stays
+  EXPECT_TRUE(HintShows(Picture("past.pbm"), true));
+  ExpectShown(Picture("c.pbm"), c, "C.ICN", false);
+  EXPECT_TRUE(HintShows(Picture("c.pbm"), true));
+  ExpectShown(Picture("d.pbm"), d, "D.ICN", false);
+  EXPECT_TRUE(HintShows(Picture("d.pbm"), false));
+  EXPECT_EQ(e2e::FirstDifference(Picture("d.pbm"), Picture("ended.pbm")), "");
+  ExpectShown(Picture("end.pbm"), a, "A.ICN", false);
+  EXPECT_TRUE(HintShows(Picture("end.pbm"), false));
+  EXPECT_EQ(e2e::FirstDifference(Picture("end.pbm"), Picture("still.pbm")), "");
+}
+
+TEST_F(BrowseIconsTest, RefusedLastFileEndsTheBrowse) {
+  const PalmtopImage a = RandomPalmtopImage(1);
+  e2e::WriteFile(Icons() / "A.ICN", Bytes(a));
+  e2e::WriteFile(Icons() / "Z.ICN", std::string(201, '\0'));
+  const e2e::RunResult run = Run("SPACE F4 F5 " + Shot("refused.pbm") + "SPACE " +
+                                 Shot("ended.pbm") + "F5 " + Shot("still.pbm") + "F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectNotice(Picture("refused.pbm"), "ERROR", "C:\\ICONS\\Z.ICN", "Invalid icon file size");
   ExpectShown(Picture("ended.pbm"), a, "A.ICN", false);
   EXPECT_TRUE(HintShows(Picture("ended.pbm"), false));
-  ExpectShown(Picture("again.pbm"), a, "A.ICN", false);
-  EXPECT_TRUE(HintShows(Picture("again.pbm"), true));
+  EXPECT_TRUE(browsertest::KeyBarShows(
+      browsertest::Ink(Picture("ended.pbm")),
+      " Help   File    Dir   Browse                                Colours  Quit "));
+  EXPECT_EQ(e2e::FirstDifference(Picture("ended.pbm"), Picture("still.pbm")), "");
+}
+
+// Icons of today's tools: the two-image icon in the middle is refused, once,
+// and the browse reaches the last icon.
+TEST_F(BrowseIconsTest, BrowseOfForeignIconsPassesATwoImageIcon) {
+  std::string why;
+  const e2e::TempDir work;
+  const std::string red = ForeignIcon(work.path(), "red", false, why);
+  const std::string both = ForeignIcon(work.path(), "blue", true, why);
+  const std::string green = ForeignIcon(work.path(), "green", false, why);
+  if (red.empty() || both.empty() || green.empty()) GTEST_SKIP() << why;
+  fs::create_directories(drive_.root() / "WIN");
+  e2e::WriteFile(drive_.root() / "WIN" / "A.ICO", red);
+  e2e::WriteFile(drive_.root() / "WIN" / "B.ICO", both);
+  e2e::WriteFile(drive_.root() / "WIN" / "C.ICO", green);
+  const e2e::RunResult run =
+      Run("SPACE F3 BKSP BKSP BKSP BKSP BKSP BKSP BKSP BKSP \"C:\\WIN\" TAB SPACE ENTER " +
+          Shot("a.pbm") + "F5 " + Shot("refused.pbm") + "SPACE F5 " + Shot("c.pbm") + "F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectShown(Picture("a.pbm"), ConvertedBytes(red), "A.ICO", true);
+  ExpectNotice(Picture("refused.pbm"), "ERROR", "C:\\WIN\\B.ICO", "Invalid icon file size");
+  ExpectShown(Picture("c.pbm"), ConvertedBytes(green), "C.ICO", true);
+  EXPECT_TRUE(HintShows(Picture("c.pbm"), false));
 }
 
 TEST_F(BrowseIconsTest, DirectoriesWithoutIconsOfTheKindAreReported) {

@@ -176,4 +176,120 @@ TEST_F(ConvertIconTest, TargetsThatCannotBeCreatedChangeNothing) {
   fs::permissions(drive_.root() / "RO", fs::perms::owner_write, fs::perm_options::add);
 }
 
+// The key bar's F8 label and the File menu's Convert item after a file or a
+// directory has changed the mode, whether or not an icon could be shown.
+TEST_F(ConvertIconTest, KeyBarAndConvertItemFollowTheModeTheDialogSet) {
+  const std::string withConvert =
+      " Help   File    Dir   Browse                        Convert Colours  Quit ";
+  const std::string withoutConvert =
+      " Help   File    Dir   Browse                                Colours  Quit ";
+  e2e::WriteFile(Icons() / "CALC.ICN", Bytes(RandomPalmtopImage(2)));
+  e2e::WriteFile(Icons() / "BAD.ICO", std::string(300, '\0'));
+  fs::create_directories(drive_.root() / "EMPTY");
+  struct Case {
+    std::string keys;  // from the main screen, up to the bar to look at
+    bool convert;
+  };
+  const Case cases[] = {
+      {"F2 \"APPLE.ICO\" ENTER", true},
+      {"F2 \"APPLE.ICO\" ENTER F2 \"CALC.ICN\" ENTER", false},
+      {"F2 \"BAD.ICO\" ENTER SPACE", true},  // refused, yet the mode has changed
+      {"F3 BKSP BKSP BKSP BKSP BKSP \"EMPTY\" TAB SPACE ENTER SPACE", true},  // no .ICO there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const e2e::RunResult run = Run("SPACE " + c.keys + " " + drive_.ShotToken("bar.pbm") +
+                                   " MENU DOWN " + drive_.ShotToken("menu.pbm") + " ESC ESC F10");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(browsertest::KeyBarShows(browsertest::Ink(drive_.Shot("bar.pbm")),
+                                         c.convert ? withConvert : withoutConvert));
+    EXPECT_EQ(browsertest::TextShows(browsertest::Ink(drive_.Shot("menu.pbm")), 20, 64, 0x0A0B,
+                                     "Convert icon    F8", false, 10),
+              c.convert)
+        << "the item is greyed exactly when F8 does nothing";
+  }
+}
+
+// A deep folder: the directory is 34 characters, which the Browse
+// directory field takes, the icon's path 47.
+class DeepPathTest : public ConvertIconTest {
+ protected:
+  static constexpr const char* Dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDD";
+  void SetUp() override {
+    ConvertIconTest::SetUp();
+    deep_ = drive_.root() / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDD";
+    fs::create_directories(deep_ / "EEE");
+    fs::create_directories(deep_ / "EEEE");
+    std::string why;
+    icon_ = ForeignIcon(work_.path(), "red", false, why);
+    if (icon_.empty()) icon_ = Bytes(pixels_);  // without the tools, an icon of our own
+    e2e::WriteFile(deep_ / "ABCDEFGH.ICO", icon_);
+  }
+  // What a notice line shows of a longer text: 12 characters, "..." and 21.
+  static std::string NoticeLine(const std::string& text) {
+    return text.size() <= 36 ? text : text.substr(0, 12) + "..." + text.substr(text.size() - 21);
+  }
+  static std::string Backspaces(int n) {
+    std::string keys;
+    for (int k = 0; k < n; ++k) keys += "BKSP ";
+    return keys;
+  }
+
+  fs::path deep_;
+  std::string icon_;
+  e2e::TempDir work_;
+};
+
+TEST_F(DeepPathTest, ConvertAndOpenTakeWholePathsUpTo51Characters) {
+  const std::string ico = std::string(Dir) + "\\ABCDEFGH.ICO";
+  const std::string icn = std::string(Dir) + "\\ABCDEFGH.ICN";
+  const std::string icn51 = std::string(Dir) + "\\EEE\\ABCDEFGH.ICN";
+  ASSERT_EQ(ico.size(), 47u);
+  ASSERT_EQ(icn51.size(), 51u);
+  const e2e::RunResult run =
+      Run("SPACE F2 \"ABCDEFGH.ICO\" ENTER " + drive_.ShotToken("opened.pbm") + " F8 " +
+              drive_.ShotToken("proposed.pbm") + " ENTER " + drive_.ShotToken("created.pbm") +
+              " SPACE F8 " + Backspaces(12) + "\"EEE\\ABCDEFGH.ICN\" ENTER " +
+              drive_.ShotToken("created51.pbm") + " SPACE F2 \"ABCDEFGH.ICN\" ENTER " +
+              drive_.ShotToken("reopened47.pbm") + " F2 \"EEE\\ABCDEFGH.ICN\" " +
+              drive_.ShotToken("typed.pbm") + " ENTER " + drive_.ShotToken("reopened.pbm") + " F10",
+          {}, Dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PalmtopImage expected = ConvertedBytes(icon_);
+  ExpectShown(drive_.Shot("opened.pbm"), expected, "ABCDEFGH.ICO", true);
+  // The field shows the proposal's last 40 characters, the cursor after them.
+  EXPECT_TRUE(browsertest::TextShows(browsertest::Ink(drive_.Shot("proposed.pbm")), FieldX, 60,
+                                     0x0A0B, icn.substr(icn.size() - 40)));
+  ExpectNotice(drive_.Shot("created.pbm"), "", "New Palmtop icon file created:", NoticeLine(icn));
+  ExpectNotice(drive_.Shot("created51.pbm"), "",
+               "New Palmtop icon file created:", NoticeLine(icn51));
+  EXPECT_TRUE(browsertest::TextShows(browsertest::Ink(drive_.Shot("typed.pbm")), FieldX, 60, 0x0A0B,
+                                     icn51.substr(icn51.size() - 40)));
+  for (const fs::path& written : {deep_ / "ABCDEFGH.ICN", deep_ / "EEE" / "ABCDEFGH.ICN"}) {
+    PalmtopImage image{};
+    ASSERT_TRUE(ReadIcn(written, image));
+    EXPECT_EQ(image, icons::WritePalmtopIcon(expected)) << written;
+  }
+  for (const char* shot : {"reopened47.pbm", "reopened.pbm"})
+    ExpectShown(drive_.Shot(shot), expected, "ABCDEFGH.ICN", false);
+}
+
+TEST_F(DeepPathTest, NameOver51CharactersIsRefusedAndNothingIsWritten) {
+  const std::string icn52 = std::string(Dir) + "\\EEEE\\ABCDEFGH.ICN";
+  ASSERT_EQ(icn52.size(), 52u);
+  e2e::WriteFile(deep_ / "EEEE" / "ABCDEFGH.ICN", Bytes(RandomPalmtopImage(5)));
+  const auto before = Files();
+  const e2e::RunResult run =
+      Run("SPACE F2 \"ABCDEFGH.ICO\" ENTER F8 " + Backspaces(12) + "\"EEEE\\ABCDEFGH.ICN\" ENTER " +
+              drive_.ShotToken("convert.pbm") + " SPACE F2 \"EEEE\\ABCDEFGH.ICN\" ENTER " +
+              drive_.ShotToken("open.pbm") + " SPACE " + drive_.ShotToken("after.pbm") + " F10",
+          {}, Dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* shot : {"convert.pbm", "open.pbm"})
+    ExpectNotice(drive_.Shot(shot), "ERROR", NoticeLine(icn52), "File name too long");
+  EXPECT_EQ(Files(), before);
+  // The Windows icon stays on view: the refused name was not opened.
+  ExpectShown(drive_.Shot("after.pbm"), ConvertedBytes(icon_), "ABCDEFGH.ICO", true);
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(ConvertInGalleryTest, ConvertedIconIsListedAfterARescan) {
       << "LOOKSEE starts in MOSAK's BrowsePath";
   ASSERT_TRUE(fs::exists(c / "WIN" / "PAINT.ICN"));
   const PalmtopImage shown = ActualSize(looksee);
-  EXPECT_FALSE(CellShowing(Picture("back.pbm"), shown)) << "not listed before the rescan";
+  EXPECT_TRUE(CellShowing(Picture("back.pbm"), shown)) << "listed as soon as LOOKSEE ends";
   EXPECT_TRUE(CellShowing(Picture("back.pbm"), old));
   const auto cell = CellShowing(Picture("rescanned.pbm"), shown);
   ASSERT_TRUE(cell) << "the new icon is in the grid after F5";

@@ -110,6 +110,50 @@ TEST_F(DialogTest, StartingTextShowsAndTheCursorSitsAtItsEnd) {
   EXPECT_FALSE(s.session().screen.cursor.shown);
 }
 
+// A field whose frame shows 10 characters and that holds up to 20.
+TEST_F(DialogTest, LongerTextScrollsInsideItsFrame) {
+  AddText(1, 10);
+  DlgSetLimit(1, 20);
+  DlgSetText(1, "ABCDEFGHIJKL");  // 12: its last 10 show
+  RunDialog("\"M\" BKSP BKSP BKSP BKSP \"" + std::string(12, 'z') + "\" ENTER", 1);
+  ASSERT_EQ(waits.size(), 18u);
+  struct Shown {
+    std::size_t wait;
+    const char* text;  // the frame's 10 columns and the cursor's cell
+    int cursorColumn;
+  };
+  const Shown shown[] = {
+      {0, "CDEFGHIJKL ", 10},  {1, "DEFGHIJKLM ", 10}, {2, "CDEFGHIJKL ", 10},
+      {3, "BCDEFGHIJK ", 10},  {4, "ABCDEFGHIJ ", 10}, {5, "ABCDEFGHI  ", 9},
+      {17, "zzzzzzzzzz ", 10},
+  };
+  for (const Shown& w : shown) {
+    EXPECT_TRUE(TextShows(Ink(waits[w.wait].pixels), TextX, 60, Font10x11, w.text)) << w.wait;
+    EXPECT_EQ(waits[w.wait].cursor.x, TextX + 10 * w.cursorColumn - 2) << w.wait;
+  }
+  EXPECT_EQ(DlgText(1), "ABCDEFGHI" + std::string(11, 'z')) << "the 21st character is dropped";
+  // The frame is the one of 10 columns, whatever the text: nothing right of it.
+  auto inkInColumn = [&](int x) {
+    int ink = 0;
+    for (int y = 58; y <= 72; ++y) ink += palmtop::PixelAt(s.pixels(), x, y) ? 1 : 0;
+    return ink;
+  };
+  EXPECT_GT(inkInColumn(TextX + 1 + 10 * 11), 5);
+  for (int x = TextX + 2 + 10 * 11; x < TextX + 10 * 21; ++x) EXPECT_EQ(inkInColumn(x), 0) << x;
+}
+
+TEST_F(DialogTest, LimitBelowTheTextCutsItAndKeepsItTerminated) {
+  AddText(1, 10, "ABCDEFGHIJ");
+  DlgSetLimit(1, 4);
+  EXPECT_EQ(DlgText(1), "ABCD");
+  DlgSetLimit(1, 99);
+  EXPECT_EQ(DlgFields[1].width, DlgMaxWidth);
+  EXPECT_EQ(DlgFields[1].columns, 10);
+  EXPECT_EQ(RunDialog("\"" + std::string(70, 'w') + "\" ENTER", 1), 1);
+  EXPECT_EQ(DlgText(1), "ABCD" + std::string(58, 'w'));
+  EXPECT_EQ(DlgFields[1].text[62], '\0');
+}
+
 TEST_F(DialogTest, CursorIsShownBeforeEveryKeyTheFieldWaitsFor) {
   AddText(1, 10);
   RunDialog("0x1E01 0x1E01 \"a\" ENTER", 1);  // two ignored keys first

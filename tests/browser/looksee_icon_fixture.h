@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +131,65 @@ inline void ExpectNotice(const e2e::Picture& shot, const std::string& title,
   EXPECT_TRUE(browsertest::TextShows(ink, 180, 80, 0x0A0B, line1)) << title;
   EXPECT_TRUE(browsertest::TextShows(ink, 180, 100, 0x0A0B, line2)) << title;
   EXPECT_TRUE(browsertest::TextShows(ink, 180, 120, 0x0A0B, "Press any key to continue."));
+}
+
+// Icons made by tools no one here wrote: ImageMagick draws each 32 x 32
+// picture (a `circle` of `fill` on white, a 16 x 16 one for a second image),
+// icoutils' icotool puts them into one file. Empty, with `why` set, when a
+// tool is missing or fails.
+inline std::optional<std::string> ForeignTool(const std::string& path) {
+  if (::access(path.c_str(), X_OK) == 0) return path;
+  return std::nullopt;
+}
+inline std::string ForeignIcon(const std::filesystem::path& work, const std::string& fill,
+                               bool secondImage, std::string& why) {
+  const auto convert = ForeignTool("/usr/bin/convert");
+  const auto icotool = ForeignTool("/usr/bin/icotool");
+  if (!convert || !icotool) {
+    why = "ImageMagick's convert or icoutils' icotool is not installed";
+    return {};
+  }
+  // The tools' own settings and caches stay in the work folder.
+  const std::vector<std::string> env = {"/usr/bin/env", "HOME=" + work.string(),
+                                        "XDG_DATA_HOME=" + work.string(),
+                                        "XDG_CACHE_HOME=" + work.string()};
+  auto inWork = [&env](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), env.begin(), env.end());
+    return argv;
+  };
+  std::vector<std::string> pngs;
+  for (int size : secondImage ? std::vector<int>{16, 32} : std::vector<int>{32}) {
+    const std::string png = (work / (fill + std::to_string(size) + ".png")).string();
+    const int c = size / 2;
+    const e2e::RunResult drawn =
+        e2e::Run(inWork({*convert, "-size", std::to_string(size) + "x" + std::to_string(size),
+                         "xc:white", "-fill", fill, "-draw",
+                         "circle " + std::to_string(c) + "," + std::to_string(c) + " " +
+                             std::to_string(c) + "," + std::to_string(size / 5),
+                         "PNG8:" + png}));
+    if (drawn.status != 0) {
+      why = "convert failed: " + drawn.err;
+      return {};
+    }
+    pngs.push_back(png);
+  }
+  const std::string icon = (work / (fill + ".ico")).string();
+  std::vector<std::string> made = {*icotool, "-c", "-o", icon};
+  made.insert(made.end(), pngs.begin(), pngs.end());
+  const e2e::RunResult run = e2e::Run(inWork(made));
+  if (run.status != 0) {
+    why = "icotool -c failed: " + run.err;
+    return {};
+  }
+  return e2e::ReadFile(icon);
+}
+
+// What LOOKSEE shows of a Windows icon's bytes under the default options.
+inline PalmtopImage ConvertedBytes(const std::string& bytes) {
+  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  PalmtopImage image{};
+  EXPECT_TRUE(icons::ConvertWindowsIcon(data, icons::ConversionOptions{}, image).ok());
+  return image;
 }
 
 // Keys that dismiss the about box, open a file through "Open file" (the

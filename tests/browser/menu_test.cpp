@@ -78,6 +78,9 @@ TEST_F(MenuTest, ScriptsGiveTheirCommands) {
       {"MENU \"z\" F1 DOWN ENTER", 17},  // keys the menu does not use are consumed
       {"MENU MENU DOWN ENTER", 17},      // MENU on an open bar does nothing
       {"MENU DOWN MENU \"d\"", 18},
+      {"MENU 0x5043", 19},          // a Down carrying an item's letter counts in what it opens
+      {"MENU DOWN 0x4D4E", 34},     // so does a Right
+      {"MENU 0x1C51", 49},          // Enter carrying a title's letter: the letter wins
       {"MENU DOWN ALT ENTER", 17},  // Alt while the menu reads a key is not seen
       {"F1", 315},
       {"F10", 324},

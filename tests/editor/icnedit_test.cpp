@@ -287,6 +287,33 @@ TEST_F(IcnEditTest, SaveAsOverAnotherFileAsksFirst) {
   EXPECT_TRUE(TextShows(drives_.Picture("after.pbm"), 252, 77, Font8x8, "C:\\ICONS\\OTHER.ICN"));
 }
 
+TEST_F(IcnEditTest, SaveAsOnADeepPathOffersAndWritesTheWholePath) {
+  const std::string path = "C:\\ICONS\\LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\ABCDEFGH.ICN";
+  ASSERT_EQ(path.size(), 57u);
+  const fs::path folder = drives_.c() / "ICONS/LONGDIR1/LONGDIR2/LONGDIR3/LONGDIR4";
+  fs::create_directories(folder);
+  e2e::WriteFile(folder / "ABCDEFGH.ICN", Bytes(picture_));
+  const e2e::RunResult run = drives_.RunEditor(
+      "SPACE F3 " + drives_.Shot("save-as.pbm") + " ENTER " + drives_.Shot("saved.pbm") + " F10",
+      {path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The field shows the end of the path, selected, and holds all of it.
+  EXPECT_TRUE(TextShowsAnywhere(drives_.Picture("save-as.pbm"), Font10x11,
+                                "\\LONGDIR3\\LONGDIR4\\ABCDEFGH.ICN", true));
+  // The top bar keeps clear of the clock: the middle of a long status gives way.
+  EXPECT_TRUE(TextShows(drives_.Picture("saved.pbm"), 0, 1, Font8x8,
+                        " Saved C:\\ICONS\\LONGDIR1\\L...GDIR3\\LONGDIR4\\ABCDEFGH.ICN", true));
+  icons::PalmtopImage expected = picture_;
+  ApplyPictureOp(expected, PictureOp::TogglePixel, 0, 0);
+  icons::PalmtopImage written{};
+  ASSERT_TRUE(ReadIcon(folder / "ABCDEFGH.ICN", written));
+  EXPECT_EQ(written, expected);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"ABCDEFGH.ICN"}) << "no file under a cut name";
+}
+
 TEST_F(IcnEditTest, AMissingFileIsANewIconOfThatName) {
   const e2e::RunResult run = drives_.RunEditor("DOWN SPACE F2 F10", {"C:\\ICONS\\FRESH.ICN"});
   ASSERT_EQ(run.status, 0) << run.err;

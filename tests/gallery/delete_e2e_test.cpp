@@ -9,6 +9,7 @@
 
 #include "gallery_session.h"
 #include "mosak_drive.h"
+#include "palmtop/launcher.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using mosaktest::CellShows;
 using mosaktest::MosakDrive;
 using mosaktest::SameRows;
 
-constexpr int KeysRanOut = 124;
+using palmtop::StatusScriptOut;
 
 class Delete : public ::testing::Test {
  protected:
@@ -34,11 +35,11 @@ class Delete : public ::testing::Test {
   MosakDrive drive_;
 };
 
-TEST_F(Delete, TheQuestionIsTheWorkedBoxWithItsButtonsAndLabels) {
+TEST_F(Delete, TheQuestionIsACentredBoxWithYesAndNoAndTheirKeyLabels) {
   Icons(20);
   const e2e::RunResult run =
       drive_.Run(Shot("before.pbm") + "F4 " + Shot("box.pbm") + "\"n\" " + Shot("after.pbm"));
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   const e2e::Picture box = Picture("box.pbm"), before = Picture("before.pbm");
   // The window (248, 69)-(392, 130): a two-pixel frame under a title bar.
   for (int y : {69, 100, 130}) {
@@ -90,7 +91,7 @@ TEST_F(Delete, YesDeletesAndEveryOtherAnswerKeeps) {
     for (int i = 0; i < 3; ++i) drive.Write("ICONS/" + IconFile(i), Icon(i));
     drive.Config("[Settings]\nIconPath=C:\\ICONS\nMAXCONS=200\n");
     const e2e::RunResult run = drive.Run(std::string(row.keys) + " " + drive.ShotToken("x.pbm"));
-    ASSERT_EQ(run.status, KeysRanOut) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     EXPECT_EQ(fs::exists(drive.c() / "ICONS" / IconFile(0)), !row.deleted);
     const std::string first = Icon(row.deleted ? 1 : 0);
     EXPECT_TRUE(CellShows(drive.Shot("x.pbm"), 0, &first, true));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gallery/gallery.h"
+#include "kit/dialogs/dialogs.h"
 #include "kit/kit_session.h"
 
 namespace gallerytest {
@@ -43,12 +44,8 @@ class GallerySession : public kittest::KitSession {
     KitSession::TearDown();
   }
   static void ResetGallery() {
-    for (int16_t i = 0; i < IconCount; ++i) KitFree(IconList[static_cast<std::size_t>(i)]);
-    IconList = {};
-    IconCount = 0;
-    CursorIndex = 0;
-    TopIndex = 0;
-    MaxIcons = 0;
+    ResetDialogsState();
+    ResetGalleryState();
   }
   void Config(const std::string& iconPath, int maxIcons = 200) {
     Write("BIN/MOSAK.CFG",

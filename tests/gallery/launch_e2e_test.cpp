@@ -12,6 +12,7 @@
 
 #include "gallery_session.h"
 #include "mosak_drive.h"
+#include "palmtop/launcher.h"
 #include "programs/ted_icon.h"
 
 namespace {
@@ -24,7 +25,7 @@ using mosaktest::CellShows;
 using mosaktest::MosakDrive;
 using mosaktest::SameRows;
 
-constexpr int KeysRanOut = 124;
+using palmtop::StatusScriptOut;
 
 class Launch : public ::testing::Test {
  protected:
@@ -37,10 +38,12 @@ class Launch : public ::testing::Test {
   }
   std::string Shot(const std::string& name) { return drive_.ShotToken(name) + " "; }
   e2e::Picture Picture(const std::string& name) { return drive_.Shot(name); }
-  // The two pictures agree everywhere but, when given, in one grid cell.
-  ::testing::AssertionResult SameBut(const e2e::Picture& a, const e2e::Picture& b, int cell = -1) {
+  // The two pictures agree from row `firstRow` down but, when given, in one grid
+  // cell.
+  ::testing::AssertionResult SameBut(const e2e::Picture& a, const e2e::Picture& b, int cell = -1,
+                                     int firstRow = 0) {
     if (a.empty() || b.empty()) return ::testing::AssertionFailure() << "no screenshot";
-    for (int y = 0; y < 200; ++y)
+    for (int y = firstRow; y < 200; ++y)
       for (int x = 0; x < 640; ++x) {
         const int left = 2 + 58 * (cell % 11), top = 12 + 44 * (cell / 11);
         if (cell >= 0 && x >= left && x < left + 58 && y >= top && y < top + 44) continue;
@@ -59,7 +62,7 @@ TEST_F(Launch, TheEditorGetsTheIconDrawsOnTheSharedScreenAndTheScreenComesBack) 
   Settings("IconEdit=C:\\BIN\\TED.EXE\n");
   const e2e::RunResult run = drive_.Run("RIGHT " + Shot("before.pbm") + "F3 " + Shot("ted.pbm") +
                                         "\"w\" " + Shot("after.pbm"));
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 2\nARG 1 C:\\ICONS\\I001.icn\n"), std::string::npos) << run.out;
   const e2e::Picture before = Picture("before.pbm"), ted = Picture("ted.pbm"),
                      after = Picture("after.pbm");
@@ -76,32 +79,31 @@ TEST_F(Launch, TheEditorGetsTheIconDrawsOnTheSharedScreenAndTheScreenComesBack) 
 TEST_F(Launch, EnterEditsToo) {
   Settings("IconEdit=C:\\BIN\\TED.EXE\n");
   const e2e::RunResult run = drive_.Run("ENTER \"q\"");
-  EXPECT_EQ(run.status, KeysRanOut) << run.err;
+  EXPECT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 2\nARG 1 C:\\ICONS\\I000.icn\n"), std::string::npos) << run.out;
 }
 
-TEST_F(Launch, F2StartsTheEditorWithoutAnIconAndTheNewIconIsListed) {
+TEST_F(Launch, F2StartsTheEditorWithoutAnIconAndTheNewIconIsListedAndShownAtOnce) {
   Settings("IconEdit=C:\\BIN\\TED.EXE\n");
   const e2e::RunResult run = drive_.Run(Shot("before.pbm") + "F2 \"w\" " + Shot("after.pbm") +
                                         "F5 " + Shot("rescanned.pbm"));
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 1\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("ARG"), std::string::npos) << run.out;
   const e2e::Picture before = Picture("before.pbm"), after = Picture("after.pbm");
   EXPECT_TRUE(SameRows(after, Bars().Top(Status(0, 4), " 12/23/26  3:07 pm"), 0, 9))
       << "listed after the rescan";
-  for (int y = 10; y < 200; ++y)
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
   const std::string made = tedtest::EditedIcon();
-  EXPECT_TRUE(CellShows(Picture("rescanned.pbm"), 3, &made))
-      << "and shown after the next full redraw";
+  EXPECT_TRUE(SameBut(after, before, 3, 10)) << "below the top bar, the rest as it was";
+  EXPECT_TRUE(CellShows(after, 3, &made)) << "the new icon shows as soon as the editor ends";
+  EXPECT_EQ(Picture("rescanned.pbm"), after) << "a rescan has nothing more to show";
 }
 
 TEST_F(Launch, AnIconPathWithBlanksReachesTheEditorAsOneArgument) {
   drive_.Write("MY ICONS/" + IconFile(7), Icon(7));
   Settings("IconEdit=C:\\BIN\\TED.EXE\n", "'C:\\MY ICONS'");
   const e2e::RunResult run = drive_.Run("F3 \"q\"");
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 2\nARG 1 C:\\MY ICONS\\I007.icn\n"), std::string::npos) << run.out;
 }
 
@@ -121,7 +123,7 @@ struct Misbehaviour {
 
 TEST_F(Launch, AChildThatMisbehavesLeavesTheGallerysScreenAndNextDrawingRight) {
   Settings("IconEdit=C:\\BIN\\TED.EXE\n");
-  ASSERT_EQ(drive_.Run("F1 " + Shot("help.pbm")).status, KeysRanOut);
+  ASSERT_EQ(drive_.Run("F1 " + Shot("help.pbm")).status, StatusScriptOut);
   const e2e::Picture help = Picture("help.pbm");
   const Misbehaviour cases[] = {
       {"\"c\"", "crashes"},
@@ -134,7 +136,7 @@ TEST_F(Launch, AChildThatMisbehavesLeavesTheGallerysScreenAndNextDrawingRight) {
     SCOPED_TRACE(c.what);
     const e2e::RunResult run = drive_.Run("RIGHT " + Shot("before.pbm") + "F3 " + c.key + " " +
                                           Shot("after.pbm") + "LEFT F1 " + Shot("next.pbm"));
-    ASSERT_EQ(run.status, KeysRanOut) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     EXPECT_TRUE(SameBut(Picture("after.pbm"), Picture("before.pbm")));
     EXPECT_TRUE(SameBut(Picture("next.pbm"), help)) << "the next drawing is right";
   }
@@ -156,7 +158,7 @@ TEST_F(Launch, TheBrowserOfTheDemoDriveGetsBrowsePath) {
       {"--headless", "--clock", mosaktest::Clock, "--drive", "C=" + (copy.path() / "C").string(),
        "--drive", "D=" + (copy.path() / "D").string(), "--keys",
        "shot:" + before + " F7 \"q\" shot:" + after, mosaktest::Program});
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 2\nARG 1 C:\\WINICONS\n"), std::string::npos) << run.out;
   EXPECT_EQ(e2e::ReadPicture(before), e2e::ReadPicture(after));
 }
@@ -174,7 +176,7 @@ TEST_F(Launch, F7OnTheDemoDriveStartsTheBrowserThereAndTheGalleryComesBack) {
        "--drive", "D=" + (copy.path() / "D").string(), "--trace", trace, "--keys",
        shot("before.pbm") + "F7 " + shot("browser.pbm") + "ESC F10 " + shot("after.pbm"),
        mosaktest::Program});
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(
       e2e::ReadFile(trace).find("MOSAK.EXE DOS exec \"C:\\BIN\\LOOKSEE.EXE\" \"C:\\WINICONS\""),
       std::string::npos);
@@ -195,9 +197,26 @@ TEST_F(Launch, BrowsePathIsSplitAtBlanksAndAbsentMeansNoArgument) {
 TEST_F(Launch, TheSaverGetsNoArgumentAndNeverTheIcon) {
   Settings("IconSaver=C:\\BIN\\TED.EXE\nBrowsePath=C:\\ICONS\n");
   const e2e::RunResult run = drive_.Run(Shot("before.pbm") + "F8 \"q\" " + Shot("after.pbm"));
-  ASSERT_EQ(run.status, KeysRanOut) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_NE(run.out.find("TED 1\n"), std::string::npos) << run.out;
   EXPECT_EQ(Picture("before.pbm"), Picture("after.pbm"));
+}
+
+TEST_F(Launch, AnIconTheBrowserOrTheSaverWritesShowsAsSoonAsItEnds) {
+  const char* const tools[][2] = {{"IconBrowse", "F7"}, {"IconSaver", "F8"}};
+  const std::string made = tedtest::EditedIcon();
+  for (const auto& [key, press] : tools) {
+    SCOPED_TRACE(press);
+    fs::remove(drive_.c() / "ICONS" / "ZNEW.ICN");
+    Settings(std::string(key) + "=C:\\BIN\\TED.EXE\n");
+    const e2e::RunResult run =
+        drive_.Run(Shot("before.pbm") + press + " \"w\" " + Shot("after.pbm"));
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
+    const e2e::Picture after = Picture("after.pbm");
+    EXPECT_TRUE(SameRows(after, Bars().Top(Status(0, 4), " 12/23/26  3:07 pm"), 0, 9));
+    EXPECT_TRUE(CellShows(after, 3, &made));
+    EXPECT_TRUE(SameBut(after, Picture("before.pbm"), 3, 10));
+  }
 }
 
 TEST_F(Launch, ProgramsThatCannotBeRunAreNeverStartedAndNothingGoesThroughAShell) {
@@ -215,7 +234,7 @@ TEST_F(Launch, ProgramsThatCannotBeRunAreNeverStartedAndNothingGoesThroughAShell
     fs::remove(trace);
     const e2e::RunResult run =
         drive_.Run(Shot("before.pbm") + "F3 F2 " + Shot("after.pbm"), {"--trace", trace});
-    ASSERT_EQ(run.status, KeysRanOut) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     EXPECT_EQ(run.out.find("TED"), std::string::npos);
     EXPECT_EQ(Picture("before.pbm"), Picture("after.pbm"));
     const std::string log = e2e::ReadFile(trace);

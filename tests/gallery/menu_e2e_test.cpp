@@ -10,6 +10,7 @@
 
 #include "gallery_session.h"
 #include "mosak_drive.h"
+#include "palmtop/launcher.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using gallerytest::Icon;
 using gallerytest::IconFile;
 using mosaktest::MosakDrive;
 
-constexpr int KeysRanOut = 124;
+using palmtop::StatusScriptOut;
 
 class Menu : public ::testing::Test {
  protected:
@@ -40,7 +41,7 @@ TEST_F(Menu, TheBarAndTheFilePullDownStandWhereTheyShouldAndTheGridComesBack) {
     const e2e::RunResult run =
         drive_.Run(Shot("before.pbm") + open + " " + Shot("bar.pbm") + "ENTER " + Shot("file.pbm") +
                    "ESC " + Shot("back.pbm") + "ESC " + Shot("after.pbm"));
-    ASSERT_EQ(run.status, KeysRanOut) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     const e2e::Picture before = Picture("before.pbm"), bar = Picture("bar.pbm"),
                        file = Picture("file.pbm");
     // The bar's window (0, 10)-(633, 28), its shadow to (639, 32).
@@ -107,7 +108,8 @@ TEST_F(Menu, EveryCommandWorksFromItsKeyAndFromItsMenuItem) {
       MosakDrive& d = drive_;
       fs::remove(d.c() / "ICONS" / "ZNEW.ICN");
       const e2e::RunResult run = d.Run((i == 0 ? pair.key : pair.menu) + " " + Shot("x.pbm"));
-      outcome[i] = {Picture(run.status == KeysRanOut ? "x.pbm" : "end.pbm"), run.out, run.status};
+      outcome[i] = {Picture(run.status == StatusScriptOut ? "x.pbm" : "end.pbm"), run.out,
+                    run.status};
     }
     EXPECT_EQ(outcome[0].status, outcome[1].status);
     EXPECT_EQ(outcome[0].out, outcome[1].out);

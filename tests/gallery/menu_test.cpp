@@ -95,7 +95,7 @@ TEST_F(GalleryMenus, EveryCommandIsReachedByItsMenuItem) {
   for (const Row& row : rows) EXPECT_EQ(Choose(row.keys), row.code);
 }
 
-TEST_F(GalleryMenus, TheBarAndFileHaveTheirWorkedWindowsAndTheGridComesBack) {
+TEST_F(GalleryMenus, TheBarSpansTheScreenFileOpensBelowItAndTheGridComesBack) {
   const Framebuffer before = screen().pixels;
   const auto shots = DriveProgram(session(), [] { GalleryMenu(); }, {0x1C0D, 0x011B, 0x011B});
   ASSERT_EQ(shots.size(), 3u);

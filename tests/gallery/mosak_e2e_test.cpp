@@ -12,6 +12,7 @@
 
 #include "gallery_session.h"
 #include "mosak_drive.h"
+#include "palmtop/launcher.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using mosaktest::GalleryLabels;
 using mosaktest::MosakDrive;
 using mosaktest::SameRows;
 
-constexpr int Timeout = 124;
+using palmtop::StatusScriptOut;
 
 std::string Settings(const std::string& iconPath, int maxIcons = 200) {
   return "[Settings]\nIconPath=" + iconPath + "\nMAXCONS=" + std::to_string(maxIcons) + "\n";
@@ -57,7 +58,7 @@ TEST_F(Mosak, TheGridWithFiveFortyFourAndFiftyIcons) {
     for (int i = 0; i < count; ++i) drive.Write("ICONS/" + IconFile(i), Icon(i));
     drive.Config(Settings("C:\\ICONS"));
     const e2e::RunResult run = drive.Run("");
-    ASSERT_EQ(run.status, Timeout) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     const e2e::Picture shot = drive.Shot("end.pbm");
     ExpectView(shot, count, 0, 0);
     EXPECT_TRUE(SameRows(shot, Bars().Top(Status(0, count), " 12/23/26  3:07 pm"), 0, 9));
@@ -70,7 +71,7 @@ TEST_F(Mosak, ALimitAboveTheListsSlotsIsTakenAsTheirNumber) {
   Icons(300);
   drive_.Config(Settings("C:\\ICONS", 1000));
   const e2e::RunResult run = drive_.Run("END");
-  ASSERT_EQ(run.status, Timeout) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   EXPECT_TRUE(SameRows(drive_.Shot("end.pbm"),
                        Bars().Top(Status(0, 256, 256), " 12/23/26  3:07 pm"), 0, 9));
 }
@@ -117,7 +118,7 @@ TEST_F(Mosak, TheClockFollowsTheSettingsFile) {
     drive.Config(Settings("C:\\ICONS"));
     if (c.size > 0) drive.Setup(c.date, c.time, c.size);
     const e2e::RunResult run = drive.Run("", {}, c.clock);
-    ASSERT_EQ(run.status, Timeout) << run.err;
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
     EXPECT_TRUE(SameRows(drive.Shot("end.pbm"), Bars().Top(Status(0, 1), c.right), 0, 9))
         << c.right;
   }
@@ -131,7 +132,7 @@ TEST_F(Mosak, EscF10AndQQuitWithStatusZeroAndOtherKeysDoNot) {
     EXPECT_EQ(run.status, 0) << quit << run.err;
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_EQ(drive_.Run("\"a\" F9 \"x\" SPACE").status, Timeout);
+  EXPECT_EQ(drive_.Run("\"a\" F9 \"x\" SPACE").status, StatusScriptOut);
 }
 
 TEST_F(Mosak, RescanShowsIconsThatAppeared) {
@@ -143,7 +144,7 @@ TEST_F(Mosak, RescanShowsIconsThatAppeared) {
   drive_.Config(Settings("C:\\ICONS"));
   const e2e::RunResult run = drive_.Run("RIGHT " + drive_.ShotToken("before.pbm") + " " +
                                         drive_.ShotToken("made.pbm") + " F5 RIGHT");
-  ASSERT_EQ(run.status, Timeout) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   const e2e::Picture before = drive_.Shot("before.pbm");
   const e2e::Picture after = drive_.Shot("end.pbm");
   EXPECT_TRUE(SameRows(before, Bars().Top(Status(1, 5), " 12/23/26  3:07 pm"), 0, 9));
@@ -171,7 +172,7 @@ TEST_F(Mosak, IconFilesThatAreNotIconsNeitherCrashNorSpoilTheOthers) {
   Icons(3);
   drive_.Config(Settings("C:\\ICONS;C:\\BAD"));
   const e2e::RunResult run = drive_.Run("RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT LEFT");
-  ASSERT_EQ(run.status, Timeout) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   const e2e::Picture shot = drive_.Shot("end.pbm");
   EXPECT_TRUE(SameRows(shot, Bars().Top(Status(6, 8), " 12/23/26  3:07 pm"), 0, 9));
   EXPECT_TRUE(CellShows(shot, 3, nullptr)) << "an empty file drew something";
@@ -295,7 +296,7 @@ TEST_F(Mosak, TheDemoDriveOpensAFullGallery) {
        "--drive", "D=" + (copy.path() / "D").string(), "--keys",
        "shot:" + (copy.path() / "first.pbm").string() + " DOWN DOWN DOWN DOWN", "--screenshot",
        (copy.path() / "end.pbm").string(), mosaktest::Program});
-  ASSERT_EQ(run.status, Timeout) << run.err;
+  ASSERT_EQ(run.status, StatusScriptOut) << run.err;
   const e2e::Picture first = e2e::ReadPicture(copy.path() / "first.pbm");
   const e2e::Picture scrolled = e2e::ReadPicture(copy.path() / "end.pbm");
   EXPECT_TRUE(SameRows(first, Bars().Top(Status(0, icons), " 12/23/26  3:07 pm"), 0, 9));

@@ -11,6 +11,7 @@
 #include "gallery_session.h"
 #include "mosak_drive.h"
 #include "palmtop/fonts.h"
+#include "palmtop/launcher.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using mosaktest::Bars;
 using mosaktest::MosakDrive;
 using mosaktest::SameRows;
 
-constexpr int KeysRanOut = 124;
+using palmtop::StatusScriptOut;
 
 class Screens : public ::testing::Test {
  protected:
@@ -37,7 +38,7 @@ class Screens : public ::testing::Test {
   e2e::Picture ShowAndClose(const std::string& key, const std::string& close) {
     const e2e::RunResult run = drive_.Run("RIGHT " + Shot("before.pbm") + key + " " +
                                           Shot("shown.pbm") + close + " " + Shot("after.pbm"));
-    EXPECT_EQ(run.status, KeysRanOut) << "the closing key did not reach the loop: " << run.err;
+    EXPECT_EQ(run.status, StatusScriptOut) << "the closing key did not reach the loop: " << run.err;
     EXPECT_EQ(Picture("before.pbm"), Picture("after.pbm"))
         << e2e::FirstDifference(Picture("before.pbm"), Picture("after.pbm"));
     return Picture("shown.pbm");
@@ -95,11 +96,11 @@ TEST_F(Screens, AboutShowsItsPictureAbovePressAnyKey) {
                        190, 199));
 }
 
-TEST_F(Screens, TheLocationOfA22CharacterPathIsTheWorkedWindow) {
+TEST_F(Screens, TheLocationOfA22CharacterPathIsCentredInATitledBandedWindow) {
   // The first icon listed is C:\ICONS\DIRX\Abcd.icn: 22 characters.
   const e2e::RunResult run =
       drive_.Run(Shot("before.pbm") + "F6 " + Shot("shown.pbm") + "\"q\" " + Shot("after.pbm"));
-  ASSERT_EQ(run.status, KeysRanOut);
+  ASSERT_EQ(run.status, StatusScriptOut);
   const e2e::Picture shown = Picture("shown.pbm");
   EXPECT_EQ(Picture("before.pbm"), Picture("after.pbm"));
   // The top band carries the title, white, from x = 129 + (382 - 176) / 2.

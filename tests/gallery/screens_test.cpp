@@ -104,7 +104,7 @@ TEST_F(Screens, AboutShowsThePictureAndPressAnyKey) {
   screen().pixels = keep;
 }
 
-TEST_F(Screens, ALocationOf22CharactersIsTheWorkedWindow) {
+TEST_F(Screens, ALocationOf22CharactersIsCentredInABandedWindowWithoutShadow) {
   Gallery("ICONS\\DIRX", "ABCD.ICN");
   ASSERT_STREQ(IconList[0], "C:\\ICONS\\DIRX\\Abcd.icn");
   const Framebuffer shot = Shown(ShowLocation, true);

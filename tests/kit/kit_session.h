@@ -46,19 +46,13 @@ class KitSession : public ::testing::Test {
     fs::remove_all(temp_, ignored);
   }
 
+  // The layers this session's tests link; the layers above reset their own
+  // in their fixtures.
   static void ResetKit() {
     FreeConfig();
-    GrState = {};
-    DrawNest = 0;
-    DrawTextFn = DefaultDrawText;
-    TextWidthFn = DefaultTextWidth;
-    FontHeightFn = DefaultFontHeight;
-    KeyStack = {};
-    SetupFormats = {};
-    LastClockTime = 0;
-    PalmtopModel = 0;
-    KitLoadedService = 0;
-    SetMemFailHook(MemFailAbort);
+    ResetGraphicsState();
+    ResetKeysState();
+    ResetBarsState();
   }
 
   palmtop::Session& session() { return owner_.session(); }

@@ -8,8 +8,8 @@
 #include "kit/dialogs/controls.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/graphics/graphics.h"
+#include "kit/graphics/hotkey.h"
 #include "kit/keys/keys.h"
-#include "kit/menus/menus.h"
 #include "kit/windows/ui_session.h"
 
 namespace {

@@ -26,11 +26,11 @@ class Field : public UiSession {
  protected:
   void SetUp() override {
     UiSession::SetUp();
-    InsertMode = 1;
+    ResetDialogsState();
   }
   void TearDown() override {
     if (dialog.window != nullptr) DialogClose(dialog);
-    InsertMode = 1;
+    ResetDialogsState();
     UiSession::TearDown();
   }
   // One field at client (4, 4) in a dialog at (100, 50); focused and drawn.

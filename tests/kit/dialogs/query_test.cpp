@@ -1,4 +1,4 @@
-// The message box: the worked "Delete Icon ?" box pixel for pixel, its keys,
+// The message box: the "Delete Icon ?" box pixel for pixel, its keys,
 // the body and button syntax with its limits and bad input, the text field
 // path, and the function-key bar strip saved and put back.
 
@@ -12,8 +12,8 @@
 #include "kit/bars/bars.h"
 #include "kit/dialogs/controls.h"
 #include "kit/graphics/graphics.h"
+#include "kit/graphics/hotkey.h"
 #include "kit/keys/keys.h"
-#include "kit/menus/menus.h"
 #include "kit/windows/ui_session.h"
 
 namespace {
@@ -41,7 +41,7 @@ class Query : public UiSession {
  protected:
   void SetUp() override {
     UiSession::SetUp();
-    InsertMode = 1;
+    ResetDialogsState();
   }
   // A gallery-like screen under the box: noise, and a key bar of its own.
   void Background() {
@@ -58,12 +58,12 @@ class Query : public UiSession {
   }
 };
 
-// The "Delete Icon ?" box drawn by hand from its worked geometry: the window
+// The "Delete Icon ?" box drawn by hand from its geometry: the window
 // (248, 69)-(392, 130) in style 82, buttons 64 x 19 at client (4, 19) and
 // (72, 19), Yes the default and focused, the body line " ", and the bar
 // labels Yes, No, Cancel and OK above F3, F6, F9 and F10. Answers the
 // screen with it drawn and leaves the screen as it was.
-palmtop::Framebuffer WorkedDeleteBox(palmtop::Screen& screen) {
+palmtop::Framebuffer HandDrawnDeleteBox(palmtop::Screen& screen) {
   const palmtop::Framebuffer under = screen.pixels;
   Window* w = WindowOpen(WinStyleDialog, 248, 69, 392, 130, "Delete Icon ?");
   std::array<DialogControl, 2> buttons;
@@ -96,10 +96,10 @@ palmtop::Framebuffer WorkedDeleteBox(palmtop::Screen& screen) {
   return drawn;
 }
 
-TEST_F(Query, TheDeleteQuestionIsTheWorkedBoxPixelForPixel) {
+TEST_F(Query, TheDeleteQuestionIsACentredBoxWithYesFocusedPixelForPixel) {
   Background();
   const auto before = Snapshot();
-  const auto want = WorkedDeleteBox(screen());
+  const auto want = HandDrawnDeleteBox(screen());
   int answer = -1;
   const auto shots = Drive([&] { answer = AskYesNo("Delete Icon ?"); }, {KeyF10});
   ASSERT_EQ(shots.size(), 1u);
@@ -240,6 +240,89 @@ TEST_F(Query, ATitleWiderThanTheRestWidensTheBox) {
   EXPECT_EQ(QueryDialog.height, 15 + 23 + 8);
 }
 
+TEST_F(Query, ATitleAndABodyLineWiderThanTheScreenAreCutWithVisibleDots) {
+  const std::string title(70, 'T'), line(70, 'W');
+  Background();
+  const auto before = Snapshot();
+  // The title keeps what fits in 625 pixels with the dots, a body line what
+  // fits in 621: 620 each, so the box is 632 wide.
+  Window* w = WindowOpen(WinStyleDialog, 4, 81, 636, 119, (std::string(59, 'T') + "...").c_str());
+  WindowText(w, 4, 4, (std::string(59, 'W') + "...").c_str());
+  const auto want = Snapshot();
+  WindowClose(w);
+  const auto shots =
+      Drive([&] { QueryBox(title.c_str(), "%s", {}, nullptr, line.c_str()); }, {BiosEnter});
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(QueryDialog.width, 632);
+  EXPECT_TRUE(SameScreen(shots[0], want));
+  EXPECT_TRUE(SameScreen(Snapshot(), before));
+  EXPECT_EQ(HeapGrowth(), 0u);
+}
+
+struct RowCase {
+  const char* what;
+  const char* buttons;
+  std::array<int16_t, 5> widths;  // of the button controls, 0 past the last
+};
+
+TEST_F(Query, ButtonLabelsAreCutOnlyWhenTheWholeRowCannotFit) {
+  const RowCase cases[] = {
+      {"a long label in a row that fits is whole",
+       "&Save everything now| &No | &Cancel | &Help | &Undo ",
+       {204, 54, 94, 74, 74}},
+      {"five that cannot fit share the row",
+       "&Save everything now|&Save everything now|"
+       "&Save everything now|&Save everything now|&Save everything now",
+       {114, 114, 114, 114, 114}},
+      {"only the widest are cut, the short ones stay whole",
+       "&A rather long label that goes on and on| &No | &Keep everything as it is now|&X",
+       {264, 54, 264, 24, 0}},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys({KeyF9});
+    EXPECT_EQ(QueryBox("T", "x", {}, c.buttons), DlgCancel);
+    int32_t row = 0;
+    for (std::size_t i = 0; i < c.widths.size(); ++i) {
+      if (c.widths[i] == 0) break;
+      EXPECT_EQ(QueryControls[i + 1].width, c.widths[i]) << "button " << i;
+      row += QueryControls[i + 1].width + 4;
+    }
+    EXPECT_LE(row, 625) << "the row fits the widest box";
+    EXPECT_LE(QueryDialog.width, 633);
+  }
+  EXPECT_EQ(HeapGrowth(), 0u);
+}
+
+struct CutCase {
+  const char* text;
+  int32_t room;
+  bool marked;
+  const char* cut;
+};
+
+TEST(QueryPieces, CutToWidthEndsAVisibleCutWithDots) {
+  const CutCase cases[] = {
+      {"abcdefghij", 100, false, "abcdefghij"},  // fits: left alone
+      {"abcdefghij", 99, false, "abcdef..."},
+      {"abcdefghij", 90, false, "abcdef..."},
+      {"abcdefghij", 89, false, "abcde..."},
+      {"ab&cdefghij", 60, true, "ab..."},  // no mark just before the dots
+      {"ab&cdefghij", 60, false, "ab&..."},
+      {"abcdefghij", 29, false, "ab"},  // not even the dots fit
+      {"abcd", 39, false, "..."},
+      {"abcde", 40, false, "a..."},
+      {"abc", 29, false, "ab"},
+      {"", 0, false, ""},
+  };
+  for (const CutCase& c : cases) {
+    std::string text = c.text;
+    CutToWidth(text.data(), c.room, c.marked);
+    EXPECT_STREQ(text.c_str(), c.cut) << c.text << " in " << c.room;
+  }
+  CutToWidth(nullptr, 10);
+}
+
 class QueryField : public Query {
  protected:
   std::array<char, 40> buffer{};
@@ -288,11 +371,37 @@ TEST_F(QueryField, WithButtonsTheResultIsAButtonIndex) {
   EXPECT_EQ(HeapGrowth(), 0u);
 }
 
-TEST_F(QueryField, TheTextIsCutToTheCallersBuffer) {
+TEST_F(QueryField, ATextWiderThanTheBoxIsHeldWholeAndComesBackWhole) {
+  const std::string path = "C:\\ICONS\\LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\ABCDEFGH.ICN";
+  ASSERT_EQ(path.size(), 57u);
+  std::array<char, 80> name{};
+  Keys({BiosEnter});
+  EXPECT_EQ(
+      QueryBox("Save icon as", "&File name:|%s", name, " &Save [F10]| &Cancel [F9]", path.c_str()),
+      0);
+  EXPECT_EQ(std::string(name.data()), path) << "Enter returns exactly the field's text";
+  EXPECT_EQ(QueryDialog.width, 633) << "the box is as wide as the screen allows";
+  Keys({KeyHome, Char('X'), KeyEnd, Char('Y'), BiosEnter});
+  EXPECT_EQ(
+      QueryBox("Save icon as", "&File name:|%s", name, " &Save [F10]| &Cancel [F9]", path.c_str()),
+      0);
+  EXPECT_EQ(std::string(name.data()), "X" + path + "Y") << "both ends are in the field";
+  EXPECT_EQ(HeapGrowth(), 0u);
+}
+
+TEST_F(QueryField, TheFieldTakesNoMoreThanTheCallersBufferSoWhatItShowsIsWhatComesBack) {
   std::array<char, 4> small{};
   Keys({KeyF10});
   EXPECT_EQ(QueryBox("T", "abcdefgh", small, nullptr), DlgOk);
-  EXPECT_STREQ(small.data(), "abc");
+  EXPECT_STREQ(small.data(), "ab") << "an initial text keeps the buffer's size less two";
+  Keys({KeyEnd, Char('x'), Char('y'), KeyF10});
+  EXPECT_EQ(QueryBox("T", "ab", small, nullptr), DlgOk);
+  EXPECT_STREQ(small.data(), "abx") << "typing stops where the buffer is full";
+  std::array<char, 1> none = {'x'};
+  Keys({Char('a'), KeyF10});
+  EXPECT_EQ(QueryBox("T", "abc", none, nullptr), DlgOk);
+  EXPECT_EQ(none[0], '\0') << "a one-byte buffer gets the empty text";
+  EXPECT_EQ(HeapGrowth(), 0u);
 }
 
 TEST(QueryPieces, SplitAtBarsStoresUpToTheLimit) {

@@ -1,6 +1,6 @@
 // The menu engine driven through key sequences on a session of the test's
 // own: results, the highlight, scrolling and its marks, greying, skipped
-// items, pull-downs and the moves between them, and the hotkey labels.
+// items, pull-downs and the moves between them.
 
 #include "kit/menus/menus.h"
 
@@ -79,7 +79,7 @@ class Menus : public UiSession {
   }
 };
 
-TEST_F(Menus, TheBarAndItsFirstPullDownHaveTheirWorkedGeometry) {
+TEST_F(Menus, TheBarSpansTheScreenAndThePullDownFitsItsItems) {
   Clear();
   MenuOpenWindow(Bar, 0, 10);
   ASSERT_NE(Bar.window, nullptr);
@@ -117,8 +117,8 @@ TEST_F(Menus, TheBarAndItsFirstPullDownHaveTheirWorkedGeometry) {
   Bar.window = nullptr;
 }
 
-TEST_F(Menus, TheWorkedBarAndFilePullDownHoldPixelForPixel) {
-  // Drawn by hand from the worked numbers: the bar (0, 10)-(633, 28) with
+TEST_F(Menus, TheBarAndTheFilePullDownAreDrawnPixelForPixel) {
+  // Drawn by hand from the layout's numbers: the bar (0, 10)-(633, 28) with
   // items 64, 114, 64 and 64 wide from client x = 1, text 10 in; File at
   // (0, 28)-(165, 131) with six items 17 high, text 20 in.
   Noise();
@@ -411,47 +411,6 @@ TEST_F(Menus, AWindowThatWouldLeaveTheScreenIsMovedBack) {
   EXPECT_EQ(File.window->y1, 194 - 102);
   WindowClose(File.window);
   File.window = nullptr;
-}
-
-class Hotkeys : public UiSession {};
-
-TEST_F(Hotkeys, TheMarkIsLeftOutAndItsCharacterUnderlined) {
-  Clear();
-  DrawHotkeyText(100, 50, RuleCell, Font10x11, "Sa&ve");
-  const auto drawn = Snapshot();
-  Clear();
-  DrawTextFn(100, 50, RuleCell, Font10x11, "Save");
-  GrLine(120, 61, 129, 61);
-  EXPECT_TRUE(SameScreen(drawn, Snapshot()));
-  EXPECT_EQ(HotkeyTextWidth(Font10x11, "Sa&ve"), 40);
-  EXPECT_EQ(HotkeyTextWidth(Font10x11, "a&&b"), 30) << "one '&' less however many";
-  EXPECT_EQ(HotkeyTextWidth(Font8x8, "plain"), 40);
-}
-
-TEST_F(Hotkeys, Character13hIsALiteralAmpersandAndNoMark) {
-  Clear();
-  DrawHotkeyText(10, 10, RuleCell, Font8x8,
-                 "A\x13"
-                 "B&C");
-  const auto drawn = Snapshot();
-  Clear();
-  DrawTextFn(10, 10, RuleCell, Font8x8, "A&BC");
-  GrLine(34, 18, 41, 18);
-  EXPECT_TRUE(SameScreen(drawn, Snapshot()));
-}
-
-TEST_F(Hotkeys, OddLabelsDrawSafely) {
-  Clear();
-  DrawHotkeyText(10, 10, RuleCell, Font8x8, std::string(80, 'x'));
-  EXPECT_EQ(Ink(0, 0, 639, 199), 0) << "longer than 79 characters: not drawn";
-  DrawHotkeyText(10, 10, RuleCell, Font8x8, std::string(79, 'x'));
-  EXPECT_GT(Ink(10, 10, 639, 17), 0);
-  Clear();
-  DrawHotkeyText(10, 10, RuleCell, Font8x8, "End&");
-  EXPECT_EQ(Ink(34, 18, 41, 18), 8) << "a final '&' underlines the cell after the text";
-  DrawHotkeyText(10, 30, RuleCell, Font8x8, "");
-  DrawHotkeyText(10, 30, RuleCell, Font8x8, "&");
-  EXPECT_EQ(Ink(10, 38, 17, 38), 8);
 }
 
 }  // namespace

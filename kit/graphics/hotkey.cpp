@@ -1,8 +1,9 @@
+#include "kit/graphics/hotkey.h"
+
 #include <algorithm>
 #include <array>
 
 #include "kit/graphics/graphics.h"
-#include "kit/menus/menus.h"
 
 namespace {
 constexpr char LiteralAmpersand = 0x13;
