@@ -1,7 +1,7 @@
 // The saver started by the gallery on the demo drive: F8, a demo picture
 // chosen from the list, the frame moved, the icon saved under a name; back
 // in the gallery the icon is in the first IconPath directory and in the
-// grid.
+// grid at once.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,9 @@ TEST(SaverFromGallery, F8CutsAnIconOutOfADemoPictureThatTheGalleryLists) {
   std::sort(after.begin(), after.end());
   EXPECT_EQ(Names(drives.c() / "ICONS", ".ICN"), after) << "one icon and no temporary file";
 
-  // After a rescan the grid is drawn again and shows it in cell 0.
+  // Back in the gallery the grid is drawn again from the rescanned list:
+  // the new icon shows in cell 0 at once, and after a rescan too.
+  EXPECT_EQ(GalleryCellShows(drives.Picture("back.pbm"), 0, expected), "");
   EXPECT_EQ(GalleryCellShows(drives.Picture("rescan.pbm"), 0, expected), "");
 }
 
