@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "palmtop/dos.h"
 #include "palmtop/keyscript.h"
 #include "palmtop/session.h"
 
@@ -18,6 +21,16 @@ namespace palmtop {
 constexpr int StatusScriptOut = 124;
 constexpr int StatusLauncherError = 125;
 constexpr int StatusTimeout = 126;
+
+// What the palmtop's clock holds: DOS dates start in 1980, and the programs
+// count seconds since 1970 in 32 bits.
+constexpr int64_t ClockEarliest = 315532800;  // 1980-01-01T00:00:00
+constexpr int64_t ClockLatest = 4294967295;   // 2106-02-07T06:28:15
+constexpr const char* ClockEarliestText = "1980-01-01T00:00:00";
+constexpr const char* ClockLatestText = "2106-02-07T06:28:15";
+// --timeout at most a day; --scale bounded so the window's size stays an int.
+constexpr int64_t TimeoutLimit = 86400;
+constexpr int64_t ScaleLimit = 100000;
 
 struct LaunchOptions {
   std::vector<std::pair<char, std::string>> drives;  // letter, host directory
@@ -42,8 +55,11 @@ struct LaunchOptions {
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
 const char* LaunchUsage();
 
-// "YYYY-MM-DDTHH:MM:SS" as local seconds since 1970.
-std::optional<int64_t> ParseClock(const std::string& text);
+// "YYYY-MM-DDTHH:MM:SS" as local seconds since 1970; nothing for a date that
+// does not exist or lies outside ClockEarliest..ClockLatest.
+std::optional<int64_t> ParseClock(std::string_view text);
+// The shape of the text alone: four, two, two digits with their separators.
+bool ClockSyntaxValid(std::string_view text);
 
 // The program started in the session, watched by a thread of the launcher.
 struct Program {
@@ -63,5 +79,49 @@ bool WindowAvailable();
 
 // Ends the program and every program it started.
 void EndProgramGroup(const Program& program);
+
+// ---- The launcher's steps, in the order it takes them --------------------
+
+// The whole launcher: options, session, program, front-end; its exit status.
+int LauncherMain(int argc, char** argv);
+
+// Maps the --drive directories (made real paths); false and a message when
+// one is not a directory or its path does not fit.
+bool MapDrives(dos::DriveTable& drives, const LaunchOptions& options, std::string& error);
+
+// The session as the options set it up; a fixed clock only headless.
+void ConfigureSession(Session& session, const LaunchOptions& options, bool headless);
+
+// Creates (empties) the trace file and names it in the session.
+bool StartTrace(Session& session, const std::string& file, std::string& error);
+
+// The program to start: its host file and its argument 0, a full DOS path.
+struct ResolvedProgram {
+  std::string hostFile;
+  std::string argument0;
+};
+// A DOS path on a mapped drive, or a host file whose directory is mapped to
+// the highest free letter when no drive maps it already.
+std::optional<ResolvedProgram> ResolveLaunchProgram(dos::DriveTable& drives,
+                                                    const std::string& program, std::string& error);
+
+// The DOS path of a host file, mapping its directory to the highest free
+// letter when no drive maps it. Empty when its name is no 8.3 name or no
+// letter is free.
+std::string DosPathOf(dos::DriveTable& drives, const std::string& hostFile);
+
+// The directory of the running launcher's own file.
+std::string LauncherDirectory();
+
+// Sets CGAGRAPH to the loader's DOS path unless the environment sets it.
+void SetLoaderVariable(dos::DriveTable& drives, const std::string& loader);
+
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT end `program` and all it
+// started, then the launcher with 128 + signal.
+void EndWithSignals(Program* program);
+
+// Starts the program in the session with a thread that notes its end.
+bool StartProgram(Session& session, Program& program, const ResolvedProgram& resolved,
+                  const std::vector<std::string>& arguments, std::thread& watcher);
 
 }  // namespace palmtop
