@@ -73,9 +73,25 @@ struct Program {
 // waits for a key for `timeout` seconds (126). Writes the screenshot.
 int RunHeadless(Session& session, Program& program, const LaunchOptions& options);
 
-// The window front-end; absent from builds without SDL2.
+// Where the launcher finds what it runs with, relative to its own file. An
+// installed launcher (<prefix>/bin/palmtop beside
+// <prefix>/libexec/mosak/cgagraph) uses the installed files alone; else the
+// build tree's (bin/ and demo/).
+struct Layout {
+  bool installed = false;
+  std::string loader;        // the cgagraph loader
+  std::string windowModule;  // the window front-end
+  std::string demoData;      // the demo drives C and D
+  std::string demoPrograms;  // C/BIN/*.EXE and D/BIN/*.EXE of the demo drives
+};
+Layout FindLayout(const std::string& launcherDirectory);
+
+// Opens the window front-end unless the run is headless: true when a window
+// is open. When no display is there, or it cannot be opened, says so on
+// standard error and the run goes on headless.
+bool OpenWindow(const LaunchOptions& options, const Layout& layout);
+// The window opened by OpenWindow, until the program ends or it is closed.
 int RunWindow(Session& session, Program& program, const LaunchOptions& options);
-bool WindowAvailable();
 
 // Ends the program and every program it started.
 void EndProgramGroup(const Program& program);

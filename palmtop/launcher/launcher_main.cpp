@@ -28,14 +28,15 @@ int LauncherMain(int argc, char** argv) {
   if (!owner.ok()) return Fail("cannot create the session's shared memory");
   Session& s = owner.session();
   if (!MapDrives(s.drives, options, error)) return Fail(error);
-  const bool headless = options.headless || !WindowAvailable();
+  const Layout layout = FindLayout(LauncherDirectory());
+  const bool headless = !OpenWindow(options, layout);
   ConfigureSession(s, options, headless);
   if (!options.trace.empty() && !StartTrace(s, options.trace, error)) return Fail(error);
 
   const std::optional<ResolvedProgram> resolved =
       ResolveLaunchProgram(s.drives, options.program, error);
   if (!resolved) return Fail(error);
-  SetLoaderVariable(s.drives, LauncherDirectory() + "/cgagraph");
+  SetLoaderVariable(s.drives, layout.loader);
   setenv(SessionVariable, owner.variable().c_str(), 1);
 
   Program program;

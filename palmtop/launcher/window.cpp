@@ -2,6 +2,8 @@
 // the PC keyboard mapped to the palmtop's key codes, and the desktop's
 // clipboard as the palmtop's clipboard for text.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include "palmtop/keyboard.h"
 #include "palmtop/launcher.h"
 #include "palmtop/launcher/desktop_text.h"
+#include "palmtop/launcher/front_end.h"
 #include "palmtop/launcher/keymap.h"
 #include "palmtop/screenshot.h"
 
@@ -38,6 +41,26 @@ constexpr int IdleSliceMilliseconds = 16;
 constexpr Uint32 IdleAfterMilliseconds = 1000;
 
 // ---- The window -------------------------------------------------------------
+
+// Standard error goes to /dev/null while the object lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
 
 struct SdlDelete {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -64,7 +87,8 @@ class Front {
 
   bool Open(const LaunchOptions& options, std::string& error) {
     int scale = options.scale > 0 ? options.scale : FittingScale();
-    std::string title = "palmtop \xE2\x80\x94 " + ProgramName(options.program);
+    // Plain ASCII: some window managers read the title as Latin-1.
+    std::string title = "palmtop - " + ProgramName(options.program);
     window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    ScreenWidth * scale, ScreenHeight * scale,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
@@ -249,40 +273,38 @@ class Front {
   uint32_t clipboardSeen_ = 0;
 };
 
-}  // namespace
-
-bool WindowAvailable() {
-  static const bool available = [] {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-    // The launcher's own signal handlers end the programs with it.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // A 640 x 200 one-bit screen needs no GPU: the software renderer puts
-    // it on the window directly, without a GL driver and its threads.
-    // (SDL_RENDER_DRIVER in the environment still chooses another.)
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A busy X server may drop a connection it has just accepted, and SDL
-    // then falls back to a driver without a display: a few tries tell that
-    // from a display that is not there.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (attempt > 0) SDL_Delay(static_cast<Uint32>(10 << attempt));
-      if (SDL_Init(SDL_INIT_VIDEO) != 0) continue;
-      const char* name = SDL_GetCurrentVideoDriver();
-      std::string_view driver = name == nullptr ? "" : name;
-      if (driver != "offscreen" && driver != "dummy") return true;
-      SDL_Quit();
+// The display, opened once. SDL and the X library write their own warnings
+// on standard error while they try; the launcher says it in one line.
+bool OpenDisplay(std::string& error) {
+  // The launcher's own signal handlers end the programs with it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A 640 x 200 one-bit screen needs no GPU: the software renderer puts
+  // it on the window directly, without a GL driver and its threads.
+  // (SDL_RENDER_DRIVER in the environment still chooses another.)
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  QuietStandardError quiet;
+  // A busy X server may drop a connection it has just accepted, and SDL
+  // then falls back to a driver without a display: a few tries tell that
+  // from a display that is not there.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) SDL_Delay(static_cast<Uint32>(10 << attempt));
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      continue;
     }
-    std::fprintf(stderr, "palmtop: no window, the display cannot be opened; running headless\n");
-    return false;
-  }();
-  return available;
+    const char* name = SDL_GetCurrentVideoDriver();
+    std::string_view driver = name == nullptr ? "" : name;
+    if (driver != "offscreen" && driver != "dummy") return true;
+    error.clear();  // SDL fell back from the display's driver: it says nothing of why
+    SDL_Quit();
+  }
+  return false;
 }
 
-int RunWindow(Session& session, Program& program, const LaunchOptions& options) {
+int RunWindowFront(Session& session, Program& program, const LaunchOptions& options) {
   // SDL 2.26 wakes its own event wait with an event sent to the window over
   // a second X connection; one may still be on its way when the program
   // ends, and destroying the window then draws a BadWindow error that the X
@@ -300,18 +322,13 @@ int RunWindow(Session& session, Program& program, const LaunchOptions& options) 
   return StatusLauncherError;
 }
 
+constexpr WindowModule Module{OpenDisplay, RunWindowFront};
+
+}  // namespace
+
 }  // namespace palmtop
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
-#define __SANITIZE_ADDRESS__ 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-// The desktop's libraries keep a few allocations until exit (the session
-// bus connection, a window title property); they are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n"
-         "leak:libX11.so\n";
+extern "C" __attribute__((visibility("default"))) const palmtop::WindowModule*
+palmtop_window_module() {
+  return &palmtop::Module;
 }
-#endif

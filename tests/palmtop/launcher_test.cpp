@@ -7,6 +7,8 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,62 @@ TEST(Launcher, ProgramOnAMappedDriveKeepsItsDosPath) {
                                  "C=" + (tmp / "c").string(), "c:\\BIN\\ECHO.EXE"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("START c:\\BIN\\ECHO.EXE"), std::string::npos) << r.out;
+}
+
+// Sets or removes environment variables for the life of the object.
+class Environment {
+ public:
+  Environment(std::vector<std::pair<std::string, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old == nullptr ? std::optional<std::string>() : old);
+      if (value == nullptr)
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value, 1);
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Launcher, WithoutADisplayItSaysItRunsHeadlessAndHowToGiveKeys) {
+  Environment none({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+  e2e::RunResult r = RunPalmtop({e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 124);
+  for (const char* says : {"no display found", "runs headless", "--keys", "--screenshot", "shot:"})
+    EXPECT_NE(r.err.find(says), std::string::npos) << says << " missing from: " << r.err;
+  // Asked for, headless is quiet.
+  r = RunPalmtop({"--headless", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 124);
+  EXPECT_EQ(r.err, "");
+  // With keys it runs them as headless runs do.
+  r = RunPalmtop({"--keys", "\"q\"", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("KEY 1071"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
+  e2e::TempDir tmp;
+  Environment bad({{"DISPLAY", ":9997"},
+                   {"WAYLAND_DISPLAY", nullptr},
+                   {"XDG_RUNTIME_DIR", tmp.path().c_str()}});
+  e2e::RunResult r = RunPalmtop({"--keys", "\"q\"", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("palmtop: no window, the display :9997 cannot be opened"), std::string::npos)
+      << r.err;
 }
 
 }  // namespace

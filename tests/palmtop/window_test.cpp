@@ -314,7 +314,7 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   ASSERT_GT(want.CountInk(0, 13, 639, 34), 0) << "keyecho wrote no key lines";
 
   ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}, {"--status", "3"}));
-  EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop \xE2\x80\x94 keyecho\n");
+  EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop - keyecho\n");
   EXPECT_EQ(Type("F1", 1), Args({"KEY 3B00"}));
   EXPECT_EQ(Type("a", 2), Args({"KEY 3B00", "KEY 1E61"}));
 
@@ -381,6 +381,20 @@ TEST_F(WindowTest, EscMenuAndAltShowOnTheKeyboardPort) {
   got = Type("q", 8, both);
   EXPECT_EQ(Lines(Out(), {"KEY "}), Args({"KEY 011B", "KEY C800", "KEY 3000", "KEY 1071"}));
   EXPECT_EQ(Lines(Out(), {"PORT "}), Args({"PORT 01", "PORT 7A", "PORT 38", "PORT 38"}));
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+}
+
+// Window managers read one title property or the other: both must say the
+// same, in plain characters.
+TEST_F(WindowTest, TitleIsPlainInBothTitleProperties) {
+  const std::string xprop = FindTool("xprop");
+  if (xprop.empty()) GTEST_SKIP() << "xprop is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  const std::string out = RunX({xprop, "-id", window_, "WM_NAME", "_NET_WM_NAME"}).out;
+  EXPECT_NE(out.find("WM_NAME(STRING) = \"palmtop - keyecho\""), std::string::npos) << out;
+  EXPECT_NE(out.find("_NET_WM_NAME(UTF8_STRING) = \"palmtop - keyecho\""), std::string::npos)
+      << out;
+  Type("q", 1);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
 }
 
