@@ -49,6 +49,9 @@ struct LaunchOptions {
   std::string program;
   std::vector<std::string> arguments;
   bool help = false;
+  bool version = false;
+  bool demo = false;       // run the gallery on the user's demo copy
+  bool demoReset = false;  // ... on a fresh copy
 };
 
 // Parses the command line; false and a one-line message on a bad option.
@@ -85,6 +88,16 @@ struct Layout {
   std::string demoPrograms;  // C/BIN/*.EXE and D/BIN/*.EXE of the demo drives
 };
 Layout FindLayout(const std::string& launcherDirectory);
+
+// The user's demo copy: $XDG_DATA_HOME/mosak/demo, else
+// $HOME/.local/share/mosak/demo; empty when neither is set.
+std::string DemoDirectory();
+// Makes the demo copy on first use (or afresh when `reset`), then brings its
+// programs (*/BIN/*.EXE) up to date from the layout's. The copy's directory
+// goes to `directory`; false and a message when it cannot be made.
+bool PrepareDemo(const Layout& layout, bool reset, std::string& directory, std::string& error);
+// The demo's program, on the copy's drive C:.
+constexpr const char* DemoProgram = "C:\\BIN\\MOSAK.EXE";
 
 // Opens the window front-end unless the run is headless: true when a window
 // is open. When no display is there, or it cannot be opened, says so on

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "palmtop/launcher.h"
+#include "palmtop/version.h"
 
 namespace palmtop {
 
@@ -23,12 +24,22 @@ int LauncherMain(int argc, char** argv) {
     std::fputs(LaunchUsage(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("palmtop %s\n", ProjectVersion);
+    return 0;
+  }
+  const Layout layout = FindLayout(LauncherDirectory());
+  if (options.demo) {
+    std::string copy;
+    if (!PrepareDemo(layout, options.demoReset, copy, error)) return Fail(error);
+    options.drives.emplace_back('C', copy + "/C");
+    options.drives.emplace_back('D', copy + "/D");
+  }
 
   SessionOwner owner;
   if (!owner.ok()) return Fail("cannot create the session's shared memory");
   Session& s = owner.session();
   if (!MapDrives(s.drives, options, error)) return Fail(error);
-  const Layout layout = FindLayout(LauncherDirectory());
   const bool headless = !OpenWindow(options, layout);
   ConfigureSession(s, options, headless);
   if (!options.trace.empty() && !StartTrace(s, options.trace, error)) return Fail(error);

@@ -155,6 +155,10 @@ bool TakeTimeout(OptionReader& r, std::string_view v) {
 // clang-format off
 constexpr auto Options = std::to_array<OptionSpec>({
   {"--help", false, [](OptionReader& r, std::string_view) { return r.options.help = true; }},
+  {"--version", false, [](OptionReader& r, std::string_view) { return r.options.version = true; }},
+  {"--demo", false, [](OptionReader& r, std::string_view) { return r.options.demo = true; }},
+  {"--demo-reset", false, [](OptionReader& r, std::string_view) {
+     return r.options.demo = r.options.demoReset = true; }},
   {"--headless", false, [](OptionReader& r, std::string_view) { return r.options.headless = true; }},
   {"--no-cgagraph", false, [](OptionReader& r, std::string_view) { r.options.cgagraph = false; return true; }},
   {"--drive", true, TakeDrive},
@@ -176,6 +180,9 @@ constexpr auto Options = std::to_array<OptionSpec>({
 
 const char* LaunchUsage() {
   return "usage: palmtop [OPTIONS] PROGRAM [ARGUMENTS...]\n"
+         "       palmtop [OPTIONS] --demo\n"
+         "  --demo               run the gallery on your own copy of the demo drives\n"
+         "  --demo-reset         the same on a fresh copy of them\n"
          "  --drive X=DIR        map drive X: to the host directory DIR (repeatable)\n"
          "  --headless           no window; keys come from --keys\n"
          "  --keys SCRIPT        the key script\n"
@@ -192,6 +199,7 @@ const char* LaunchUsage() {
          "  --scale N            window scale\n"
          "  --timeout SECONDS    headless bound on a program that neither exits nor waits\n"
          "                       (20; at most 86400)\n"
+         "  --version            print the version and exit\n"
          "  --help               print this and exit\n"
          "Options take their value as --name VALUE or --name=VALUE.\n";
 }
@@ -250,9 +258,23 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
       error = reader.error;
       return false;
     }
-    if (o.help) return true;  // needs no program
+    if (o.help || o.version) return true;  // need no program
   }
   std::span<char* const> rest = line.rest();
+  if (o.demo) {
+    for (const auto& [letter, dir] : o.drives) {
+      if (letter == 'C' || letter == 'D') {
+        error = std::string("--demo maps drives C: and D: itself; drive ") + letter + ": is given";
+        return false;
+      }
+    }
+    if (!rest.empty()) {
+      error = "--demo runs the demo's gallery and takes no program: " + std::string(rest[0]);
+      return false;
+    }
+    o.program = DemoProgram;
+    return true;
+  }
   if (rest.empty()) {
     error = "no program given";
     return false;
