@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,13 +71,14 @@ bool OpenWindow(const LaunchOptions& options, const Layout& layout) {
   }
   using Entry = const WindowModule* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(module, WindowModuleEntry));
-  std::string error;
   if (entry == nullptr || entry() == nullptr) {
     std::fprintf(stderr, "palmtop: no window, %s is not the window front-end; running headless\n",
                  layout.windowModule.c_str());
     return false;
   }
-  if (!entry()->open(error)) {
+  std::array<char, 256> reason{};
+  if (!entry()->open(reason)) {
+    std::string error = reason.data();
     if (!error.empty()) error = " (" + error + ")";
     std::fprintf(stderr,
                  "palmtop: no window, the display %s cannot be opened%s; running headless\n",

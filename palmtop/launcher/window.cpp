@@ -275,7 +275,8 @@ class Front {
 
 // The display, opened once. SDL and the X library write their own warnings
 // on standard error while they try; the launcher says it in one line.
-bool OpenDisplay(std::string& error) {
+bool OpenDisplay(std::span<char> reason) {
+  std::string error;
   // The launcher's own signal handlers end the programs with it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -300,6 +301,11 @@ bool OpenDisplay(std::string& error) {
     if (driver != "offscreen" && driver != "dummy") return true;
     error.clear();  // SDL fell back from the display's driver: it says nothing of why
     SDL_Quit();
+  }
+  if (!reason.empty()) {
+    const std::size_t n = std::min(error.size(), reason.size() - 1);
+    std::copy_n(error.begin(), n, reason.begin());
+    reason[n] = '\0';
   }
   return false;
 }
