@@ -172,6 +172,7 @@ bool StartProgram(Session& s, Program& program, const ResolvedProgram& resolved,
     program.status = status < 0 ? StatusLauncherError : status;
     program.ended = true;
     pthread_cond_broadcast(&s.changed);
+    AnnounceChange(s.screenSerial);  // wakes the window
   });
   return true;
 }

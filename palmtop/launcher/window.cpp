@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
@@ -31,14 +33,9 @@ namespace {
 constexpr uint32_t InkColour = 0xFF303810;
 constexpr uint32_t GlassColour = 0xFFA0A8A0;
 
-// The screen is looked at between slices of waiting for events. While it
-// changes, or keys come, a drawing call reaches the window within half a
-// frame; a second after the last change the slices grow to a frame, which
-// halves the cost of an idle window and still shows the first new drawing
-// within about one frame.
-constexpr int ActiveSliceMilliseconds = 8;
-constexpr int IdleSliceMilliseconds = 16;
-constexpr Uint32 IdleAfterMilliseconds = 1000;
+// While a program draws, the watcher hands on the screen's changes at most
+// this often: a burst of drawing calls becomes one picture.
+constexpr auto WatchSpacing = std::chrono::milliseconds(4);
 
 // ---- The window -------------------------------------------------------------
 
@@ -81,6 +78,50 @@ int FittingScale() {
   return scale < 1 ? 1 : scale;
 }
 
+// A thread asleep on the screen's serial that wakes the window's event wait
+// with an event of its own when the serial moves; one such event at a time.
+class ScreenWatcher {
+ public:
+  ScreenWatcher(uint32_t& serial, Uint32 event)
+      : serial_(serial), event_(event), thread_([this] { Watch(); }) {}
+  ~ScreenWatcher() {
+    stop_ = true;
+    AnnounceChange(serial_);
+    thread_.join();
+  }
+  ScreenWatcher(const ScreenWatcher&) = delete;
+  ScreenWatcher& operator=(const ScreenWatcher&) = delete;
+
+  // The window took the event: a later change sends another. Called before
+  // the window reads the serial, so no change is missed.
+  void Taken() { pending_ = false; }
+
+ private:
+  void Watch() {
+    uint32_t seen = SerialValue(serial_);
+    while (!stop_) {
+      const uint32_t now = SerialValue(serial_);
+      if (now == seen) {
+        SleepWhileUnchanged(serial_, seen, -1);
+        continue;
+      }
+      seen = now;
+      if (!pending_.exchange(true)) {
+        SDL_Event e{};
+        e.type = event_;
+        SDL_PushEvent(&e);
+      }
+      std::this_thread::sleep_for(WatchSpacing);
+    }
+  }
+
+  uint32_t& serial_;
+  const Uint32 event_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> pending_{false};
+  std::thread thread_;
+};
+
 class Front {
  public:
   Front(Session& session, Program& program) : session_(session), program_(program) {}
@@ -109,28 +150,31 @@ class Front {
     SDL_StopTextInput();  // keys are mapped from key events; no input method
     {
       SessionLock lock(session_);
-      clipboardSeen_ = session_.clipboard.serial;
+      clipboardSeen_ = SerialValue(session_.clipboard.serial);
     }
     return true;
   }
 
-  // Runs until the program ends or the window is closed.
+  // Runs until the program ends or the window is closed. Sleeps until an
+  // event comes: a key, the window's own, or the watcher's word that the
+  // screen's serial moved (a drawing call, a clipboard write, the program's
+  // end).
   int Run(const LaunchOptions& options) {
-    std::atomic_ref<uint32_t> screenSerial(session_.screenSerial);
+    const Uint32 wake = SDL_RegisterEvents(1);
+    ScreenWatcher watcher(session_.screenSerial, wake);
     bool draw = true;
-    uint32_t shown = 0;
-    Uint32 lastChange = SDL_GetTicks();
+    uint32_t shown = SerialValue(session_.screenSerial);
     for (;;) {
       if (program_.ended) {
         Finish(options);
         return program_.status;
       }
-      bool idle = SDL_GetTicks() - lastChange > IdleAfterMilliseconds;
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, idle ? IdleSliceMilliseconds : ActiveSliceMilliseconds)) {
-        lastChange = SDL_GetTicks();
+      if (SDL_WaitEvent(&e)) {
         do {
-          if (!Handle(e, draw)) {
+          if (e.type == wake) {
+            watcher.Taken();
+          } else if (!Handle(e, draw)) {
             // Switched off: the program and all it started end with it.
             EndProgramGroup(program_);
             Finish(options);
@@ -140,9 +184,8 @@ class Front {
       }
       // The serial is read before the screen, so a drawing call that lands
       // while it is copied is shown on the next turn.
-      uint32_t serial = screenSerial.load();
+      const uint32_t serial = SerialValue(session_.screenSerial);
       if (draw || serial != shown) {
-        if (serial != shown) lastChange = SDL_GetTicks();
         shown = serial;
         draw = false;
         Present();
@@ -227,13 +270,13 @@ class Front {
 
   // A program wrote the clipboard: the desktop gets the text.
   void ExportClipboard() {
-    if (std::atomic_ref<uint32_t>(session_.clipboard.serial).load() == clipboardSeen_) return;
+    if (SerialValue(session_.clipboard.serial) == clipboardSeen_) return;
     std::string text;
     {
       SessionLock lock(session_);
-      const Clipboard& c = session_.clipboard;
-      if (c.serial == clipboardSeen_ || c.open) return;
-      clipboardSeen_ = c.serial;
+      Clipboard& c = session_.clipboard;
+      if (SerialValue(c.serial) == clipboardSeen_ || c.open) return;
+      clipboardSeen_ = SerialValue(c.serial);
       if (!c.hasText) return;
       text = ToDesktop(std::span(c.text).first(std::min<std::size_t>(c.size, c.text.size())));
     }
@@ -255,7 +298,8 @@ class Front {
     std::copy(text.begin(), text.end(), c.text.begin());
     c.size = static_cast<uint32_t>(text.size());
     c.hasText = true;
-    clipboardSeen_ = ++c.serial;
+    AnnounceChange(c.serial);
+    clipboardSeen_ = SerialValue(c.serial);
   }
 
   void Finish(const LaunchOptions& options) {
