@@ -227,6 +227,10 @@ class Front {
     if (e.repeat && key->port != 0) return;
     if (key->code == PasteCode) ImportClipboard();
     SessionLock lock(session_);
+    // A new key ends what the port showed, as the scripted keys do, unless
+    // that key is still held down (Alt held while a letter is typed).
+    Keyboard& kb = session_.keyboard;
+    if (kb.windowHeld == 0 || kb.windowHeld != kb.portCode) ReleasePort(session_);
     if (key->portOnly) {
       PostPortOnly(session_, key->port);
     } else {

@@ -384,6 +384,32 @@ TEST_F(WindowTest, EscMenuAndAltShowOnTheKeyboardPort) {
   EXPECT_EQ(AwaitEnd(), 0) << Err();
 }
 
+// MENU typed in one program, then a key that starts another which polls the
+// port, as LOOKSEE does when the gallery's menu starts it: the new program
+// sees no key held, also when MENU is still held down at its start.
+TEST_F(WindowTest, AKeyTypedInOneProgramIsNotHeldIntoTheNext) {
+  struct Case {
+    const char* name;
+    bool holdMenu;
+  } cases[] = {{"typed", false}, {"still held", true}};
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}, {"--child", "Z:\\keyecho", "--poll"}));
+  const std::vector<std::string> kinds = {"KEY ", "START ", "CHILD "};
+  std::size_t lines = 1;  // the parent's START
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type("F11", lines += 1, kinds);
+    if (c.holdMenu) Xdotool({"keydown", "F11"});
+    ASSERT_EQ(Type("F2", lines += 2, kinds).back().rfind("START ", 0), 0u) << Out();
+    if (c.holdMenu) Xdotool({"keyup", "F11"});
+    Type("F1", lines += 1, kinds);
+    Type("q", lines += 2, kinds);  // the child's KEY and the parent's CHILD line
+  }
+  Type("q", lines += 1, kinds);
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+  EXPECT_EQ(Lines(Out(), {"PORT "}), Args{}) << Out();
+  EXPECT_EQ(Lines(Out(), {"CHILD "}), (Args{"CHILD 0", "CHILD 0"})) << Out();
+}
+
 // Window managers read one title property or the other: both must say the
 // same, in plain characters.
 TEST_F(WindowTest, TitleIsPlainInBothTitleProperties) {
