@@ -160,7 +160,8 @@ class Front {
   // screen's serial moved (a drawing call, a clipboard write, the program's
   // end).
   int Run(const LaunchOptions& options) {
-    const Uint32 wake = SDL_RegisterEvents(1);
+    Uint32 wake = SDL_RegisterEvents(1);
+    if (wake == static_cast<Uint32>(-1)) wake = SDL_USEREVENT;
     ScreenWatcher watcher(session_.screenSerial, wake);
     bool draw = true;
     uint32_t shown = SerialValue(session_.screenSerial);
