@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the launcher costs a headless run: times `palmtop --headless /bin/true`
 # and `/bin/true` alone, one after the other in pairs, and prints the median
-# of each and their ratio. The target is a ratio of at most 2.
+# of each and their ratio. The target is a ratio of at most 2: a headless run
+# starts two programs, the launcher and its program, so 2 is what a launcher
+# costs that starts as fast as /bin/true and does nothing else of note.
 #
 #   bench/launcher_start.sh [BUILD_DIR] [PAIRS]
 #
@@ -33,7 +35,7 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 b="$(median "${bare[@]}")"
 l="$(median "${launched[@]}")"
-ratio="$(awk -v l="$l" -v b="$b" 'BEGIN { printf "%.2f", l / b }')"
+ratio="$(awk -v l="$l" -v b="$b" 'BEGIN { printf "%.3f", l / b }')"
 echo "/bin/true:                    median ${b} us over $pairs runs"
 echo "palmtop --headless /bin/true: median ${l} us over $pairs runs"
 echo "ratio: $ratio (target at most $target)"

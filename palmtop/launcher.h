@@ -3,12 +3,12 @@
 
 #include <sys/types.h>
 
+#include <pthread.h>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "palmtop/dos.h"
@@ -149,8 +149,28 @@ void SetLoaderVariable(dos::DriveTable& drives, const std::string& loader);
 // started, then the launcher with 128 + signal.
 void EndWithSignals(Program* program);
 
-// Starts the program in the session with a thread that notes its end.
+// The thread that notes the program's end; joined when the object goes.
+// A plain thread with a small stack that allocates nothing: a short run
+// should not pay for a heap arena of its own.
+class ProgramWatch {
+ public:
+  ProgramWatch() = default;
+  ~ProgramWatch();
+  ProgramWatch(const ProgramWatch&) = delete;
+  ProgramWatch& operator=(const ProgramWatch&) = delete;
+  bool Start(Session& session, Program& program);
+  void Join();
+
+ private:
+  static void* Watch(void* self);
+  Session* session_ = nullptr;
+  Program* program_ = nullptr;
+  pthread_t thread_{};
+  bool running_ = false;
+};
+
+// Starts the program in the session and the watch on its end.
 bool StartProgram(Session& session, Program& program, const ResolvedProgram& resolved,
-                  const std::vector<std::string>& arguments, std::thread& watcher);
+                  const std::vector<std::string>& arguments, ProgramWatch& watch);
 
 }  // namespace palmtop

@@ -15,6 +15,9 @@ namespace palmtop {
 
 namespace {
 
+// The watch thread only waits and takes the lock.
+constexpr std::size_t WatchStackBytes = 256 * 1024;
+
 Program* running = nullptr;
 
 // Whatever ends the launcher ends the programs with it.
@@ -156,8 +159,41 @@ void EndWithSignals(Program* program) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
 }
 
+ProgramWatch::~ProgramWatch() {
+  Join();
+}
+
+bool ProgramWatch::Start(Session& session, Program& program) {
+  session_ = &session;
+  program_ = &program;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, WatchStackBytes);
+  running_ = pthread_create(&thread_, &attributes, Watch, this) == 0;
+  pthread_attr_destroy(&attributes);
+  return running_;
+}
+
+void ProgramWatch::Join() {
+  if (running_) pthread_join(thread_, nullptr);
+  running_ = false;
+}
+
+void* ProgramWatch::Watch(void* self) {
+  auto& watch = *static_cast<ProgramWatch*>(self);
+  Session& s = *watch.session_;
+  Program& program = *watch.program_;
+  const int status = dos::WaitProgram(program.pid);
+  SessionLock lock(s);
+  program.status = status < 0 ? StatusLauncherError : status;
+  program.ended = true;
+  pthread_cond_broadcast(&s.changed);
+  AnnounceChange(s.screenSerial);  // wakes the window
+  return nullptr;
+}
+
 bool StartProgram(Session& s, Program& program, const ResolvedProgram& resolved,
-                  const std::vector<std::string>& arguments, std::thread& watcher) {
+                  const std::vector<std::string>& arguments, ProgramWatch& watch) {
   std::vector<std::string> args{resolved.argument0};
   args.insert(args.end(), arguments.begin(), arguments.end());
   if (const int trace = OpenTraceFile(s); trace >= 0) {
@@ -166,14 +202,10 @@ bool StartProgram(Session& s, Program& program, const ResolvedProgram& resolved,
   }
   program.pid = dos::SpawnProgram(resolved.hostFile, args, 0);
   if (program.pid < 0) return false;
-  watcher = std::thread([&s, &program] {
-    const int status = dos::WaitProgram(program.pid);
-    SessionLock lock(s);
-    program.status = status < 0 ? StatusLauncherError : status;
-    program.ended = true;
-    pthread_cond_broadcast(&s.changed);
-    AnnounceChange(s.screenSerial);  // wakes the window
-  });
+  if (!watch.Start(s, program)) {
+    EndProgramGroup(program);
+    return false;
+  }
   return true;
 }
 

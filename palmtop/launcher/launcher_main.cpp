@@ -52,13 +52,13 @@ int LauncherMain(int argc, char** argv) {
 
   Program program;
   EndWithSignals(&program);
-  std::thread watcher;
-  if (!StartProgram(s, program, *resolved, options.arguments, watcher))
+  ProgramWatch watch;
+  if (!StartProgram(s, program, *resolved, options.arguments, watch))
     return Fail("cannot start " + options.program);
 
   const int status = headless ? RunHeadless(s, program, options) : RunWindow(s, program, options);
   EndProgramGroup(program);
-  watcher.join();
+  watch.Join();
   EndWithSignals(nullptr);
   return status;
 }
