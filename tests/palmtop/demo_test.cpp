@@ -54,7 +54,9 @@ bool ShowsTheGallery(const fs::path& shot) {
 }
 
 e2e::RunResult Demo(const fs::path& shot, Args more = {}, const std::string& palmtop = {}) {
-  Args a{"--headless", "--keys", "", "--screenshot", shot.string()};
+  // A clock that stands still, so that pictures of two runs can be compared.
+  Args a{"--headless", "--clock",      "2026-12-24T12:00:00", "--keys",
+         "",           "--screenshot", shot.string()};
   a.insert(a.end(), more.begin(), more.end());
   if (palmtop.empty()) return e2e::RunPalmtop(a);
   a.insert(a.begin(), palmtop);

@@ -243,9 +243,15 @@ TEST(Launcher, WithoutADisplayItSaysItRunsHeadlessAndHowToGiveKeys) {
 
 TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
   e2e::TempDir tmp;
+  // A sanitizer build's leak checker lists its suppressions at exit: not the
+  // launcher's output.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string quiet =
+      (lsan == nullptr ? "" : std::string(lsan) + ":") + "print_suppressions=0";
   Environment bad({{"DISPLAY", ":9997"},
                    {"WAYLAND_DISPLAY", nullptr},
-                   {"XDG_RUNTIME_DIR", tmp.path().c_str()}});
+                   {"XDG_RUNTIME_DIR", tmp.path().c_str()},
+                   {"LSAN_OPTIONS", quiet.c_str()}});
   e2e::RunResult r = RunPalmtop({"--keys", "\"q\"", e2e::Bin("keyecho")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
