@@ -201,11 +201,13 @@ TEST(Demo, AnInstalledLauncherFindsItsFilesUnderItsPrefix) {
     fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
-TEST(Demo, VersionNamesTheProgram) {
-  e2e::RunResult r = e2e::RunPalmtop({"--version"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("palmtop ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find_first_of("0123456789"), std::string::npos) << r.out;
+TEST(Demo, VersionNamesEachProgram) {
+  for (const char* program : {"palmtop", "cgagraph"}) {
+    e2e::RunResult r = e2e::Run({e2e::Bin(program), "--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string(program) + " ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find_first_of("0123456789"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace
