@@ -241,6 +241,12 @@ TEST(Launcher, WithoutADisplayItSaysItRunsHeadlessAndHowToGiveKeys) {
   EXPECT_NE(r.out.find("KEY 1071"), std::string::npos) << r.out;
 }
 
+TEST(Launcher, AHeadlessRunNeverLoadsTheWindowsLibraries) {
+  e2e::RunResult r = Echo("\"m\" \"q\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("LAUNCHER SDL none"), std::string::npos) << r.out;
+}
+
 TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
   e2e::TempDir tmp;
   // A sanitizer build's leak checker lists its suppressions at exit: not the

@@ -328,7 +328,9 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   ASSERT_FALSE(shown.empty()) << why;
   EXPECT_EQ(e2e::FirstDifference(shown, want), "") << shown.Art(0, 0, 120, 35);
 
-  Type("q", 3);
+  // The window's libraries are loaded now (a headless run has none).
+  EXPECT_EQ(Type("m", 1, {"LAUNCHER "}), Args({"LAUNCHER SDL loaded"}));
+  Type("q", 4);
   EXPECT_EQ(AwaitEnd(), 3) << Err();
 }
 
