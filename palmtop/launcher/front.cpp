@@ -20,7 +20,7 @@ bool Set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-const char* DisplayName() {
+[[maybe_unused]] const char* DisplayName() {
   return Set("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
 }
 
@@ -60,6 +60,11 @@ bool OpenWindow(const LaunchOptions& options, const Layout& layout) {
     NoDisplayNotice();
     return false;
   }
+#ifndef PALMTOP_WINDOW_MODULE
+  (void)layout;
+  std::fputs("palmtop: no window, this palmtop is built without one; running headless\n", stderr);
+  return false;
+#else
   // Never unloaded: the desktop's libraries keep threads and handlers.
   void* module = dlopen(layout.windowModule.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
@@ -87,6 +92,7 @@ bool OpenWindow(const LaunchOptions& options, const Layout& layout) {
   }
   window = entry();
   return true;
+#endif
 }
 
 int RunWindow(Session& session, Program& program, const LaunchOptions& options) {

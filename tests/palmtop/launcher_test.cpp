@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -248,6 +249,8 @@ TEST(Launcher, AHeadlessRunNeverLoadsTheWindowsLibraries) {
 }
 
 TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
+  if (!std::filesystem::exists(e2e::Bin("palmtop-window.so")))
+    GTEST_SKIP() << "built without the window";
   e2e::TempDir tmp;
   // A sanitizer build's leak checker lists its suppressions at exit: not the
   // launcher's output.

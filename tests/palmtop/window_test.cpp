@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -255,6 +256,8 @@ std::vector<std::string> Lines(const std::string& out, std::vector<std::string> 
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!std::filesystem::exists(e2e::Bin("palmtop-window.so")))
+      GTEST_SKIP() << "built without the window";
     if (!Display::Get().unavailable().empty()) GTEST_SKIP() << Display::Get().unavailable();
   }
 
