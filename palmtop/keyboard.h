@@ -34,6 +34,17 @@ void PostKey(Session& session, uint16_t code, uint8_t portCode);
 // Shows a make code on the port without a key code (Alt).
 void PostPortOnly(Session& session, uint8_t portCode);
 
+// A program starts (the caller holds the session lock): the port shows no key
+// held, also one still held in the window, and the keys typed before the
+// start are gone, so that nothing typed in one program reaches the next.
+inline void KeysForNewProgram(Session& session) {
+  Keyboard& kb = session.keyboard;
+  kb.head = 0;
+  kb.count = 0;
+  ReleasePort(session);
+  kb.windowHeld = 0;
+}
+
 // Hands one scripted key to the program that waits: a new key releases a key
 // held on the port at once. A key shown only on the port (Alt) is lost on a
 // program asleep in a blocking read, as on the palmtop; answers whether the

@@ -3,12 +3,15 @@
 
 #include <sys/types.h>
 
+#include <pthread.h>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "palmtop/dos.h"
 #include "palmtop/keyscript.h"
 #include "palmtop/session.h"
 
@@ -18,6 +21,16 @@ namespace palmtop {
 constexpr int StatusScriptOut = 124;
 constexpr int StatusLauncherError = 125;
 constexpr int StatusTimeout = 126;
+
+// What the palmtop's clock holds: DOS dates start in 1980, and the programs
+// count seconds since 1970 in 32 bits.
+constexpr int64_t ClockEarliest = 315532800;  // 1980-01-01T00:00:00
+constexpr int64_t ClockLatest = 4294967295;   // 2106-02-07T06:28:15
+constexpr const char* ClockEarliestText = "1980-01-01T00:00:00";
+constexpr const char* ClockLatestText = "2106-02-07T06:28:15";
+// --timeout at most a day; --scale bounded so the window's size stays an int.
+constexpr int64_t TimeoutLimit = 86400;
+constexpr int64_t ScaleLimit = 100000;
 
 struct LaunchOptions {
   std::vector<std::pair<char, std::string>> drives;  // letter, host directory
@@ -36,14 +49,20 @@ struct LaunchOptions {
   std::string program;
   std::vector<std::string> arguments;
   bool help = false;
+  bool version = false;
+  bool demo = false;       // run the gallery on the user's demo copy
+  bool demoReset = false;  // ... on a fresh copy
 };
 
 // Parses the command line; false and a one-line message on a bad option.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
 const char* LaunchUsage();
 
-// "YYYY-MM-DDTHH:MM:SS" as local seconds since 1970.
-std::optional<int64_t> ParseClock(const std::string& text);
+// "YYYY-MM-DDTHH:MM:SS" as local seconds since 1970; nothing for a date that
+// does not exist or lies outside ClockEarliest..ClockLatest.
+std::optional<int64_t> ParseClock(std::string_view text);
+// The shape of the text alone: four, two, two digits with their separators.
+bool ClockSyntaxValid(std::string_view text);
 
 // The program started in the session, watched by a thread of the launcher.
 struct Program {
@@ -57,11 +76,101 @@ struct Program {
 // waits for a key for `timeout` seconds (126). Writes the screenshot.
 int RunHeadless(Session& session, Program& program, const LaunchOptions& options);
 
-// The window front-end; absent from builds without SDL2.
+// Where the launcher finds what it runs with, relative to its own file. An
+// installed launcher (<prefix>/bin/palmtop beside
+// <prefix>/libexec/mosak/cgagraph) uses the installed files alone; else the
+// build tree's (bin/ and demo/).
+struct Layout {
+  bool installed = false;
+  std::string loader;        // the cgagraph loader
+  std::string windowModule;  // the window front-end
+  std::string demoData;      // the demo drives C and D
+  std::string demoPrograms;  // C/BIN/*.EXE and D/BIN/*.EXE of the demo drives
+};
+Layout FindLayout(const std::string& launcherDirectory);
+
+// The user's demo copy: $XDG_DATA_HOME/mosak/demo, else
+// $HOME/.local/share/mosak/demo; empty when neither is set.
+std::string DemoDirectory();
+// Makes the demo copy on first use (or afresh when `reset`), then brings its
+// programs (*/BIN/*.EXE) up to date from the layout's. The copy's directory
+// goes to `directory`; false and a message when it cannot be made.
+bool PrepareDemo(const Layout& layout, bool reset, std::string& directory, std::string& error);
+// The demo's program, on the copy's drive C:.
+constexpr const char* DemoProgram = "C:\\BIN\\MOSAK.EXE";
+
+// Opens the window front-end unless the run is headless: true when a window
+// is open. When no display is there, or it cannot be opened, says so on
+// standard error and the run goes on headless.
+bool OpenWindow(const LaunchOptions& options, const Layout& layout);
+// The window opened by OpenWindow, until the program ends or it is closed.
 int RunWindow(Session& session, Program& program, const LaunchOptions& options);
-bool WindowAvailable();
 
 // Ends the program and every program it started.
 void EndProgramGroup(const Program& program);
+
+// ---- The launcher's steps, in the order it takes them --------------------
+
+// The whole launcher: options, session, program, front-end; its exit status.
+int LauncherMain(int argc, char** argv);
+
+// Maps the --drive directories (made real paths); false and a message when
+// one is not a directory or its path does not fit.
+bool MapDrives(dos::DriveTable& drives, const LaunchOptions& options, std::string& error);
+
+// The session as the options set it up; a fixed clock only headless.
+void ConfigureSession(Session& session, const LaunchOptions& options, bool headless);
+
+// Creates (empties) the trace file and names it in the session.
+bool StartTrace(Session& session, const std::string& file, std::string& error);
+
+// The program to start: its host file and its argument 0, a full DOS path.
+struct ResolvedProgram {
+  std::string hostFile;
+  std::string argument0;
+};
+// A DOS path on a mapped drive, or a host file whose directory is mapped to
+// the highest free letter when no drive maps it already.
+std::optional<ResolvedProgram> ResolveLaunchProgram(dos::DriveTable& drives,
+                                                    const std::string& program, std::string& error);
+
+// The DOS path of a host file, mapping its directory to the highest free
+// letter when no drive maps it. Empty when its name is no 8.3 name or no
+// letter is free.
+std::string DosPathOf(dos::DriveTable& drives, const std::string& hostFile);
+
+// The directory of the running launcher's own file.
+std::string LauncherDirectory();
+
+// Sets CGAGRAPH to the loader's DOS path unless the environment sets it.
+void SetLoaderVariable(dos::DriveTable& drives, const std::string& loader);
+
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT end `program` and all it
+// started, then the launcher with 128 + signal.
+void EndWithSignals(Program* program);
+
+// The thread that notes the program's end; joined when the object goes.
+// A plain thread with a small stack that allocates nothing: a short run
+// should not pay for a heap arena of its own.
+class ProgramWatch {
+ public:
+  ProgramWatch() = default;
+  ~ProgramWatch();
+  ProgramWatch(const ProgramWatch&) = delete;
+  ProgramWatch& operator=(const ProgramWatch&) = delete;
+  bool Start(Session& session, Program& program);
+  void Join();
+
+ private:
+  static void* Watch(void* self);
+  Session* session_ = nullptr;
+  Program* program_ = nullptr;
+  pthread_t thread_{};
+  bool running_ = false;
+};
+
+// Starts the program in the session and the watch on its end.
+bool StartProgram(Session& session, Program& program, const ResolvedProgram& resolved,
+                  const std::vector<std::string>& arguments, ProgramWatch& watch);
 
 }  // namespace palmtop

@@ -4,10 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "palmtop/session.h"
+#include "palmtop/version.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("cgagraph %s\n", palmtop::ProjectVersion);
+    return 0;
+  }
   palmtop::Session* s = palmtop::AttachSession();
   if (s == nullptr) {
     std::fprintf(stderr, "cgagraph: not running in a palmtop session\n");

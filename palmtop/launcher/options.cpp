@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "palmtop/args.h"
 #include "palmtop/launcher.h"
 #include "palmtop/screenshot.h"
 
@@ -11,10 +15,10 @@ namespace palmtop {
 
 namespace {
 
-bool ParseNumber(const std::string& text, int64_t& value, int64_t least) {
+bool ParseNumber(std::string_view text, int64_t& value, int64_t least, int64_t most) {
   if (text.empty()) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value >= least;
+  return ec == std::errc() && end == text.data() + text.size() && value >= least && value <= most;
 }
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
@@ -27,16 +31,165 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
+// What one option does with its value (empty for a flag); false and a
+// one-line message when the value is bad.
+struct OptionReader {
+  LaunchOptions& options;
+  bool keysGiven = false;
+  std::string error;
+
+  bool Fail(std::string message) {
+    error = std::move(message);
+    return false;
+  }
+};
+
+using Take = bool (*)(OptionReader&, std::string_view);
+
+struct OptionSpec {
+  std::string_view name;
+  bool value;  // takes a value
+  Take take;
+};
+
+template <typename T, std::size_t N>
+bool Choose(std::string_view v, const std::array<std::pair<std::string_view, T>, N>& choices,
+            T& out) {
+  for (const auto& [name, choice] : choices) {
+    if (name == v) {
+      out = choice;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TakeDrive(OptionReader& r, std::string_view v) {
+  if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
+    return r.Fail("--drive wants X=DIR: " + std::string(v));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+  for (const auto& d : r.options.drives)
+    if (d.first == letter) return r.Fail(std::string("drive ") + letter + ": mapped twice");
+  r.options.drives.emplace_back(letter, std::string(v.substr(2)));
+  return true;
+}
+
+bool TakeScript(OptionReader& r, std::string_view text) {
+  if (r.keysGiven) return r.Fail("only one of --keys and --keys-file may be given, once");
+  r.keysGiven = true;
+  r.options.keys = ParseKeyScript(text);
+  if (!r.options.keys.error.empty()) return r.Fail(r.options.keys.error);
+  return true;
+}
+
+bool TakeKeysFile(OptionReader& r, std::string_view v) {
+  const std::string file(v);
+  struct stat st {};
+  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return r.Fail("cannot read key file " + file + ": it is a directory");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return r.Fail("cannot read key file " + file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return TakeScript(r, text.str());
+}
+
+bool TakeScreenshot(OptionReader& r, std::string_view v) {
+  r.options.screenshot = v;
+  if (!IsScreenshotName(r.options.screenshot))
+    return r.Fail("--screenshot wants a .png or .pbm file: " + std::string(v));
+  return true;
+}
+
+bool TakeClock(OptionReader& r, std::string_view v) {
+  if (!ClockSyntaxValid(v)) return r.Fail("--clock wants YYYY-MM-DDTHH:MM:SS: " + std::string(v));
+  r.options.clock = ParseClock(v);
+  if (!r.options.clock)
+    return r.Fail(std::string("--clock wants a time from ") + ClockEarliestText + " to " +
+                  ClockLatestText + ": " + std::string(v));
+  return true;
+}
+
+bool TakeModel(OptionReader& r, std::string_view v) {
+  static constexpr std::array<std::pair<std::string_view, Model>, 4> models = {
+      {{"200", Model::Hp200}, {"100", Model::Hp100}, {"95", Model::Hp95}, {"pc", Model::Pc}}};
+  if (!Choose(v, models, r.options.model))
+    return r.Fail("--model wants 200, 100, 95 or pc: " + std::string(v));
+  return true;
+}
+
+bool TakeClipboard(OptionReader& r, std::string_view v) {
+  static constexpr std::array<std::pair<std::string_view, ClipboardMode>, 4> modes = {
+      {{"on", ClipboardMode::On},
+       {"off", ClipboardMode::Off},
+       {"iret", ClipboardMode::Iret},
+       {"busy", ClipboardMode::Busy}}};
+  if (!Choose(v, modes, r.options.clipboard))
+    return r.Fail("--clipboard wants on, off, iret or busy: " + std::string(v));
+  return true;
+}
+
+bool TakeBytes(OptionReader& r, std::string_view name, std::string_view v, int64_t& out) {
+  if (!ParseNumber(v, out, 0, INT64_MAX))
+    return r.Fail(std::string(name) + " wants a number of bytes: " + std::string(v));
+  return true;
+}
+
+bool TakeScale(OptionReader& r, std::string_view v) {
+  int64_t n = 0;
+  if (!ParseNumber(v, n, 1, ScaleLimit))
+    return r.Fail("--scale wants a positive number: " + std::string(v));
+  r.options.scale = static_cast<int>(n);
+  return true;
+}
+
+bool TakeTimeout(OptionReader& r, std::string_view v) {
+  int64_t n = 0;
+  if (!ParseNumber(v, n, 1, TimeoutLimit))
+    return r.Fail("--timeout wants a number of seconds from 1 to " + std::to_string(TimeoutLimit) +
+                  ": " + std::string(v));
+  r.options.timeout = static_cast<int>(n);
+  return true;
+}
+
+// clang-format off
+constexpr auto Options = std::to_array<OptionSpec>({
+  {"--help", false, [](OptionReader& r, std::string_view) { return r.options.help = true; }},
+  {"--version", false, [](OptionReader& r, std::string_view) { return r.options.version = true; }},
+  {"--demo", false, [](OptionReader& r, std::string_view) { return r.options.demo = true; }},
+  {"--demo-reset", false, [](OptionReader& r, std::string_view) {
+     return r.options.demo = r.options.demoReset = true; }},
+  {"--headless", false, [](OptionReader& r, std::string_view) { return r.options.headless = true; }},
+  {"--no-cgagraph", false, [](OptionReader& r, std::string_view) { r.options.cgagraph = false; return true; }},
+  {"--drive", true, TakeDrive},
+  {"--keys", true, TakeScript},
+  {"--keys-file", true, TakeKeysFile},
+  {"--screenshot", true, TakeScreenshot},
+  {"--clock", true, TakeClock},
+  {"--model", true, TakeModel},
+  {"--clipboard", true, TakeClipboard},
+  {"--heap", true, [](OptionReader& r, std::string_view v) { return TakeBytes(r, "--heap", v, r.options.heap); }},
+  {"--write-limit", true, [](OptionReader& r, std::string_view v) { return TakeBytes(r, "--write-limit", v, r.options.writeLimit); }},
+  {"--trace", true, [](OptionReader& r, std::string_view v) { r.options.trace = v; return true; }},
+  {"--scale", true, TakeScale},
+  {"--timeout", true, TakeTimeout},
+});
+// clang-format on
+
 }  // namespace
 
 const char* LaunchUsage() {
   return "usage: palmtop [OPTIONS] PROGRAM [ARGUMENTS...]\n"
+         "       palmtop [OPTIONS] --demo\n"
+         "  --demo               run the gallery on your own copy of the demo drives\n"
+         "  --demo-reset         the same on a fresh copy of them\n"
          "  --drive X=DIR        map drive X: to the host directory DIR (repeatable)\n"
          "  --headless           no window; keys come from --keys\n"
          "  --keys SCRIPT        the key script\n"
          "  --keys-file FILE     the key script, read from FILE\n"
          "  --screenshot FILE    write the screen at the end (.png or .pbm)\n"
          "  --clock YYYY-MM-DDTHH:MM:SS   the local time the programs see\n"
+         "                       (1980-01-01T00:00:00 to 2106-02-07T06:28:15)\n"
          "  --model 200|100|95|pc         what the identification call answers\n"
          "  --no-cgagraph        the graphics service is not resident at start\n"
          "  --clipboard on|off|iret|busy  the clipboard service\n"
@@ -44,160 +197,90 @@ const char* LaunchUsage() {
          "  --write-limit BYTES  DOS file bytes the programs may write in all\n"
          "  --trace FILE         log every service call and program start\n"
          "  --scale N            window scale\n"
-         "  --timeout SECONDS    headless bound on a program that neither exits nor waits (20)\n";
+         "  --timeout SECONDS    headless bound on a program that neither exits nor waits\n"
+         "                       (20; at most 86400)\n"
+         "  --version            print the version and exit\n"
+         "  --help               print this and exit\n"
+         "Options take their value as --name VALUE or --name=VALUE.\n";
 }
 
-std::optional<int64_t> ParseClock(const std::string& text) {
-  int y, mo, d, h, mi, s;
-  char tail;
+bool ClockSyntaxValid(std::string_view text) {
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
       text[16] != ':')
-    return {};
+    return false;
   for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u, 17u, 18u})
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return {};
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+std::optional<int64_t> ParseClock(std::string_view text) {
+  if (!ClockSyntaxValid(text)) return {};
+  auto field = [&](std::size_t at, std::size_t size) {
+    int n = 0;
+    std::from_chars(text.data() + at, text.data() + at + size, n);
+    return n;
+  };
+  const int y = field(0, 4), mo = field(5, 2), d = field(8, 2);
+  const int h = field(11, 2), mi = field(14, 2), s = field(17, 2);
+  static constexpr std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (mo < 1 || mo > 12 || d < 1 || d > days[static_cast<std::size_t>(mo - 1)] ||
+      (mo == 2 && d == 29 && !leap) || h > 23 || mi > 59 || s > 59)
     return {};
-  static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (y < 1980 || mo < 1 || mo > 12 || d < 1 || d > days[mo - 1] || (mo == 2 && d == 29 && !leap) ||
-      h > 23 || mi > 59 || s > 59)
-    return {};
-  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
-         mi * 60 + s;
+  const int64_t t = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+                    h * 3600 + mi * 60 + s;
+  if (t < ClockEarliest || t > ClockLatest) return {};
+  return t;
 }
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
-  bool keysGiven = false;
-  int i = 1;
-  auto value = [&](const char* option, std::string& out) {
-    if (i + 1 >= argc) {
-      error = std::string(option) + " needs a value";
+  OptionReader reader{o, false, {}};
+  CommandLine line(argc, argv, CommandLine::Inputs::End);
+  while (line.Next()) {
+    const std::string_view arg = line.arg();
+    const OptionSpec* found = nullptr;
+    std::string_view value;
+    for (const OptionSpec& spec : Options) {
+      if (spec.value ? line.Value(spec.name, value) : arg == spec.name) {
+        found = &spec;
+        break;
+      }
+      if (line.missing()) {
+        error = std::string(spec.name) + " needs a value";
+        return false;
+      }
+    }
+    if (found == nullptr) {
+      error = "unknown option " + std::string(arg);
       return false;
     }
-    out = argv[++i];
-    return true;
-  };
-  for (; i < argc; ++i) {
-    std::string a = argv[i];
-    std::string v;
-    if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--help") {
-      o.help = true;
-      return true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--no-cgagraph") {
-      o.cgagraph = false;
-    } else if (a == "--drive") {
-      if (!value("--drive", v)) return false;
-      if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
-        error = "--drive wants X=DIR: " + v;
-        return false;
-      }
-      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-      for (auto& d : o.drives) {
-        if (d.first == letter) {
-          error = std::string("drive ") + letter + ": mapped twice";
-          return false;
-        }
-      }
-      o.drives.emplace_back(letter, v.substr(2));
-    } else if (a == "--keys" || a == "--keys-file") {
-      if (!value(a.c_str(), v)) return false;
-      if (keysGiven) {
-        error = "only one of --keys and --keys-file may be given, once";
-        return false;
-      }
-      keysGiven = true;
-      if (a == "--keys-file") {
-        std::ifstream in(v, std::ios::binary);
-        if (!in) {
-          error = "cannot read key file " + v;
-          return false;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        v = text.str();
-      }
-      o.keys = ParseKeyScript(v);
-      if (!o.keys.error.empty()) {
-        error = o.keys.error;
-        return false;
-      }
-    } else if (a == "--screenshot") {
-      if (!value("--screenshot", o.screenshot)) return false;
-      if (!IsScreenshotName(o.screenshot)) {
-        error = "--screenshot wants a .png or .pbm file: " + o.screenshot;
-        return false;
-      }
-    } else if (a == "--clock") {
-      if (!value("--clock", v)) return false;
-      o.clock = ParseClock(v);
-      if (!o.clock) {
-        error = "--clock wants YYYY-MM-DDTHH:MM:SS: " + v;
-        return false;
-      }
-    } else if (a == "--model") {
-      if (!value("--model", v)) return false;
-      if (v == "200")
-        o.model = Model::Hp200;
-      else if (v == "100")
-        o.model = Model::Hp100;
-      else if (v == "95")
-        o.model = Model::Hp95;
-      else if (v == "pc")
-        o.model = Model::Pc;
-      else {
-        error = "--model wants 200, 100, 95 or pc: " + v;
-        return false;
-      }
-    } else if (a == "--clipboard") {
-      if (!value("--clipboard", v)) return false;
-      if (v == "on")
-        o.clipboard = ClipboardMode::On;
-      else if (v == "off")
-        o.clipboard = ClipboardMode::Off;
-      else if (v == "iret")
-        o.clipboard = ClipboardMode::Iret;
-      else if (v == "busy")
-        o.clipboard = ClipboardMode::Busy;
-      else {
-        error = "--clipboard wants on, off, iret or busy: " + v;
-        return false;
-      }
-    } else if (a == "--heap" || a == "--write-limit") {
-      if (!value(a.c_str(), v)) return false;
-      int64_t n = 0;
-      if (!ParseNumber(v, n, 0)) {
-        error = a + " wants a number of bytes: " + v;
-        return false;
-      }
-      (a == "--heap" ? o.heap : o.writeLimit) = n;
-    } else if (a == "--trace") {
-      if (!value("--trace", o.trace)) return false;
-    } else if (a == "--scale" || a == "--timeout") {
-      if (!value(a.c_str(), v)) return false;
-      int64_t n = 0;
-      if (!ParseNumber(v, n, 1) || n > 100000) {
-        error = a + " wants a positive number: " + v;
-        return false;
-      }
-      (a == "--scale" ? o.scale : o.timeout) = static_cast<int>(n);
-    } else {
-      error = "unknown option " + a;
+    if (!found->take(reader, value)) {
+      error = reader.error;
       return false;
     }
+    if (o.help || o.version) return true;  // need no program
   }
-  if (i >= argc) {
+  std::span<char* const> rest = line.rest();
+  if (o.demo) {
+    for (const auto& [letter, dir] : o.drives) {
+      if (letter == 'C' || letter == 'D') {
+        error = std::string("--demo maps drives C: and D: itself; drive ") + letter + ": is given";
+        return false;
+      }
+    }
+    if (!rest.empty()) {
+      error = "--demo runs the demo's gallery and takes no program: " + std::string(rest[0]);
+      return false;
+    }
+    o.program = DemoProgram;
+    return true;
+  }
+  if (rest.empty()) {
     error = "no program given";
     return false;
   }
-  o.program = argv[i++];
-  for (; i < argc; ++i) o.arguments.emplace_back(argv[i]);
+  o.program = rest[0];
+  for (std::size_t k = 1; k < rest.size(); ++k) o.arguments.emplace_back(rest[k]);
   return true;
 }
 

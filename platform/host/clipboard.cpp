@@ -53,7 +53,9 @@ uint16_t Serve(palmtop::Session& s, uint16_t function, const ClipboardArgs& args
     case ClipEndRepresentation:
       if (!c.open) return ClipFailed;
       c.hasText = true;
-      ++c.serial;
+      palmtop::AnnounceChange(c.serial);
+      // The window looks at the clipboard when it wakes for the screen.
+      palmtop::AnnounceChange(s.screenSerial);
       return 0;
     case ClipFindRepresentation:
       if (!c.open || args.name != "TEXT" || !c.hasText) return ClipFailed;

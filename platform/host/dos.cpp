@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "palmtop/dos.h"
+#include "palmtop/keyboard.h"
 #include "platform/host/process.h"
 
 namespace platform::dos {
@@ -345,6 +346,10 @@ int Exec(std::string_view program, std::span<const std::string> args) {
     const std::vector<std::string> programOnly{std::string(program)};
     const std::span<const std::string> argv = args.empty() ? programOnly : args;
     Trace("%s", pd::StartLine(program, argv).c_str());
+    if (palmtop::Session* s = platform::host::CurrentSession()) {
+      palmtop::SessionLock lock(*s);
+      palmtop::KeysForNewProgram(*s);
+    }
     result = pd::RunProgram(*hostPath, argv);
   }
   Trace("%s -> %d", line.c_str(), result);

@@ -92,7 +92,7 @@ void Graphics(palmtop::Session* s, Registers& r, FarBlock block) {
     default:
       break;
   }
-  ++s->screenSerial;
+  palmtop::AnnounceChange(s->screenSerial);
 }
 
 void System(palmtop::Session* s, Registers& r) {
@@ -129,7 +129,7 @@ void Video(palmtop::Session* s, Registers& r) {
     default:
       break;  // shape and set-up: the host cursor has one look
   }
-  ++s->screenSerial;
+  palmtop::AnnounceChange(s->screenSerial);
 }
 
 void Keyboard(palmtop::Session* s, Registers& r) {

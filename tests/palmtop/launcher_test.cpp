@@ -7,6 +7,9 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,9 @@ TEST(Launcher, BadInvocationsSayWhatIsWrongAndExit125) {
       {{"--screenshot", "out.gif", e2e::Bin("keyecho")}, ".png or .pbm"},
       {{"--model", "300", e2e::Bin("keyecho")}, "--model"},
       {{"--clock", "2026-13-01T00:00:00", e2e::Bin("keyecho")}, "--clock"},
+      {{"--clock", "9999-01-01T00:00:00", e2e::Bin("keyecho")}, "2106-02-07T06:28:15"},
+      {{"--keys-file", tmp.path().string(), e2e::Bin("keyecho")}, "it is a directory"},
+      {{"--timeout", "100000", e2e::Bin("keyecho")}, "from 1 to 86400"},
       {{(tmp / "absent-program").string()}, "program not found"},
       {{"--drive", "C=" + tmp.path().string(), "C:\\NOPE.EXE"}, "program not found"},
       {{}, "no program"},
@@ -190,6 +196,76 @@ TEST(Launcher, ProgramOnAMappedDriveKeepsItsDosPath) {
                                  "C=" + (tmp / "c").string(), "c:\\BIN\\ECHO.EXE"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("START c:\\BIN\\ECHO.EXE"), std::string::npos) << r.out;
+}
+
+// Sets or removes environment variables for the life of the object.
+class Environment {
+ public:
+  Environment(std::vector<std::pair<std::string, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old == nullptr ? std::optional<std::string>() : old);
+      if (value == nullptr)
+        unsetenv(name.c_str());
+      else
+        setenv(name.c_str(), value, 1);
+    }
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Launcher, WithoutADisplayItSaysItRunsHeadlessAndHowToGiveKeys) {
+  Environment none({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+  e2e::RunResult r = RunPalmtop({e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 124);
+  for (const char* says : {"no display found", "runs headless", "--keys", "--screenshot", "shot:"})
+    EXPECT_NE(r.err.find(says), std::string::npos) << says << " missing from: " << r.err;
+  // Asked for, headless is quiet.
+  r = RunPalmtop({"--headless", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 124);
+  EXPECT_EQ(r.err, "");
+  // With keys it runs them as headless runs do.
+  r = RunPalmtop({"--keys", "\"q\"", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("KEY 1071"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, AHeadlessRunNeverLoadsTheWindowsLibraries) {
+  e2e::RunResult r = Echo("\"m\" \"q\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("LAUNCHER SDL none"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
+  if (!std::filesystem::exists(e2e::Bin("palmtop-window.so")))
+    GTEST_SKIP() << "built without the window";
+  e2e::TempDir tmp;
+  // A sanitizer build's leak checker lists its suppressions at exit: not the
+  // launcher's output.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string quiet =
+      (lsan == nullptr ? "" : std::string(lsan) + ":") + "print_suppressions=0";
+  Environment bad({{"DISPLAY", ":9997"},
+                   {"WAYLAND_DISPLAY", nullptr},
+                   {"XDG_RUNTIME_DIR", tmp.path().c_str()},
+                   {"LSAN_OPTIONS", quiet.c_str()}});
+  e2e::RunResult r = RunPalmtop({"--keys", "\"q\"", e2e::Bin("keyecho")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("palmtop: no window, the display :9997 cannot be opened"), std::string::npos)
+      << r.err;
 }
 
 }  // namespace

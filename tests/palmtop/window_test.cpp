@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -255,6 +256,8 @@ std::vector<std::string> Lines(const std::string& out, std::vector<std::string> 
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!std::filesystem::exists(e2e::Bin("palmtop-window.so")))
+      GTEST_SKIP() << "built without the window";
     if (!Display::Get().unavailable().empty()) GTEST_SKIP() << Display::Get().unavailable();
   }
 
@@ -314,7 +317,7 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   ASSERT_GT(want.CountInk(0, 13, 639, 34), 0) << "keyecho wrote no key lines";
 
   ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}, {"--status", "3"}));
-  EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop \xE2\x80\x94 keyecho\n");
+  EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop - keyecho\n");
   EXPECT_EQ(Type("F1", 1), Args({"KEY 3B00"}));
   EXPECT_EQ(Type("a", 2), Args({"KEY 3B00", "KEY 1E61"}));
 
@@ -328,7 +331,9 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   ASSERT_FALSE(shown.empty()) << why;
   EXPECT_EQ(e2e::FirstDifference(shown, want), "") << shown.Art(0, 0, 120, 35);
 
-  Type("q", 3);
+  // The window's libraries are loaded now (a headless run has none).
+  EXPECT_EQ(Type("m", 1, {"LAUNCHER "}), Args({"LAUNCHER SDL loaded"}));
+  Type("q", 4);
   EXPECT_EQ(AwaitEnd(), 3) << Err();
 }
 
@@ -381,6 +386,46 @@ TEST_F(WindowTest, EscMenuAndAltShowOnTheKeyboardPort) {
   got = Type("q", 8, both);
   EXPECT_EQ(Lines(Out(), {"KEY "}), Args({"KEY 011B", "KEY C800", "KEY 3000", "KEY 1071"}));
   EXPECT_EQ(Lines(Out(), {"PORT "}), Args({"PORT 01", "PORT 7A", "PORT 38", "PORT 38"}));
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+}
+
+// MENU typed in one program, then a key that starts another which polls the
+// port, as LOOKSEE does when the gallery's menu starts it: the new program
+// sees no key held, also when MENU is still held down at its start.
+TEST_F(WindowTest, AKeyTypedInOneProgramIsNotHeldIntoTheNext) {
+  struct Case {
+    const char* name;
+    bool holdMenu;
+  } cases[] = {{"typed", false}, {"still held", true}};
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}, {"--child", "Z:\\keyecho", "--poll"}));
+  const std::vector<std::string> kinds = {"KEY ", "START ", "CHILD "};
+  std::size_t lines = 1;  // the parent's START
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type("F11", lines += 1, kinds);
+    if (c.holdMenu) Xdotool({"keydown", "F11"});
+    ASSERT_EQ(Type("F2", lines += 2, kinds).back().rfind("START ", 0), 0u) << Out();
+    if (c.holdMenu) Xdotool({"keyup", "F11"});
+    Type("F1", lines += 1, kinds);
+    Type("q", lines += 2, kinds);  // the child's KEY and the parent's CHILD line
+  }
+  Type("q", lines += 1, kinds);
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+  EXPECT_EQ(Lines(Out(), {"PORT "}), Args{}) << Out();
+  EXPECT_EQ(Lines(Out(), {"CHILD "}), (Args{"CHILD 0", "CHILD 0"})) << Out();
+}
+
+// Window managers read one title property or the other: both must say the
+// same, in plain characters.
+TEST_F(WindowTest, TitleIsPlainInBothTitleProperties) {
+  const std::string xprop = FindTool("xprop");
+  if (xprop.empty()) GTEST_SKIP() << "xprop is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  const std::string out = RunX({xprop, "-id", window_, "WM_NAME", "_NET_WM_NAME"}).out;
+  EXPECT_NE(out.find("WM_NAME(STRING) = \"palmtop - keyecho\""), std::string::npos) << out;
+  EXPECT_NE(out.find("_NET_WM_NAME(UTF8_STRING) = \"palmtop - keyecho\""), std::string::npos)
+      << out;
+  Type("q", 1);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
 }
 

@@ -9,11 +9,15 @@
 // and the check (AH = 01h/11h) as a polling menu does; --child runs PROGRAM
 // with ARGS when F2 is read, --loader runs the program CGAGRAPH names, then
 // it goes on; "c" ends it by a segfault, "s" spins without end, "a" asks the
-// heap for N bytes.
+// heap for N bytes, "m" prints whether its launcher has SDL loaded.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,14 @@ int main(int argc, char** argv) {
     if ((key & 0xFF) == 's') {
       volatile unsigned long n = 0;
       for (;;) n = n + 1UL;
+    }
+    if ((key & 0xFF) == 'm') {
+      std::ifstream maps("/proc/" + std::to_string(getppid()) + "/maps");
+      const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                               std::istreambuf_iterator<char>());
+      std::printf("LAUNCHER SDL %s\n",
+                  mapped.find("libSDL2") != std::string::npos ? "loaded" : "none");
+      std::fflush(stdout);
     }
     if ((key & 0xFF) == 'a') {
       void* block = platform::HeapAlloc(alloc);
