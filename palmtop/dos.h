@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,10 +120,16 @@ std::optional<Entry> Inspect(const std::string& hostPath);
 // names; empty when it cannot be read.
 std::vector<Entry> ListDirectory(const std::string& hostDirectory);
 
+// A directory's names as one read of it found them.
+struct Listing;
+
 struct Search {
   std::string hostDirectory;
   std::string wildcard;  // in capitals
   uint16_t attributes = 0;
+  // The directory's names as the search found them at its start, shared by
+  // copies of it: stepping through them never reads the directory again.
+  std::shared_ptr<const Listing> listing;
 };
 
 // An entry is found when its name matches and it has no AttrHidden,
@@ -131,15 +138,21 @@ struct Search {
 bool SearchFinds(const Search& search, const Entry& entry);
 
 // Splits "C:\ICONS\*.ICN" into its directory and wildcard and resolves the
-// directory. PathStatus::Exists when the directory is there (search filled),
-// else the status of the directory's resolution (NoDirectory for a file).
+// directory. PathStatus::Exists when the directory is there (search filled,
+// its listing taken), else the status of the directory's resolution
+// (NoDirectory for a file).
 PathStatus StartSearch(const DriveTable& drives, int defaultDrive, std::string_view pattern,
                        uint16_t attributes, Search& search);
 
-// The found entry with the smallest DOS name greater than `after` ("" for the
-// first), or nullopt. Stable while the directory changes: each call looks
-// afresh and only the last name returned carries the position.
-std::optional<Entry> NextMatch(const Search& search, std::string_view after);
+// The next found entry of the search's listing from `position` on (0 for the
+// first), or nullopt; `position` moves past it. Each entry is looked at when
+// it is reached, so a name gone since the start is skipped; a name that came
+// since is left to the next search, as DOS leaves it.
+std::optional<Entry> NextMatch(const Search& search, std::size_t& position);
+
+// How many times this process has read a directory: a directory is read once
+// per change however often it is searched or its names are resolved.
+uint64_t DirectoryReads();
 
 // ---- Programs
 

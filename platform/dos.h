@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,19 +55,25 @@ int32_t Write(Handle handle, std::span<const uint8_t> data);
 int32_t Seek(Handle handle, int32_t offset, Whence whence);
 int Close(Handle handle);
 
+// What FindFirst found of the directory: its names, the wildcard and the
+// attributes searched for.
+struct SearchState;
+
 // The state of a directory search (the DTA). Names come in capitals, in the
 // byte order of those capitals.
 struct FindRecord {
   std::array<char, 13> name{};  // 8.3, zero-terminated
   uint16_t attributes = 0;
   uint32_t size = 0;
-  // The search itself.
-  std::string directory;
-  std::string wildcard;
-  uint16_t searchAttributes = 0;
+  // The search itself, shared by copies of the record, and the place in it.
+  std::shared_ptr<const SearchState> search;
+  std::size_t position = 0;
 };
 // Attribute 0 finds ordinary files only (read-only and archive included);
 // AttrDirectory, AttrHidden, AttrSystem add those. Answers ErrorNone or an error.
+// FindFirst reads the directory (at most once, and not at all while it is as
+// a search before found it) and FindNext steps through what it read: a file
+// gone since is skipped, one that came since is found by the next search.
 int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record);
 int FindNext(FindRecord& record);
 

@@ -228,6 +228,10 @@ int Close(Handle handle) {
   return result;
 }
 
+struct SearchState {
+  pd::Search search;
+};
+
 namespace {
 
 void Fill(FindRecord& record, const pd::Entry& entry) {
@@ -238,9 +242,8 @@ void Fill(FindRecord& record, const pd::Entry& entry) {
   record.size = entry.size;
 }
 
-int Next(FindRecord& record, std::string_view after) {
-  pd::Search search{record.directory, record.wildcard, record.searchAttributes};
-  const std::optional<pd::Entry> entry = pd::NextMatch(search, after);
+int Next(FindRecord& record) {
+  const std::optional<pd::Entry> entry = pd::NextMatch(record.search->search, record.position);
   if (!entry) return ErrorNoMoreFiles;
   Fill(record, *entry);
   return ErrorNone;
@@ -252,15 +255,13 @@ int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record)
   record = FindRecord{};
   int result = ErrorPathNotFound;
   if (const palmtop::Session* session = platform::host::CurrentSession()) {
-    pd::Search search;
+    auto state = std::make_shared<SearchState>();
     const pd::PathStatus status =
         pd::StartSearch(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), pattern,
-                        attributes, search);
+                        attributes, state->search);
     if (status == pd::PathStatus::Exists) {
-      record.directory = search.hostDirectory;
-      record.wildcard = search.wildcard;
-      record.searchAttributes = attributes;
-      result = Next(record, "");
+      record.search = std::move(state);
+      result = Next(record);
       if (result == ErrorNoMoreFiles) result = ErrorFileNotFound;
     } else {
       result = ErrorPathNotFound;
@@ -273,10 +274,7 @@ int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record)
 
 int FindNext(FindRecord& record) {
   int result = ErrorNoMoreFiles;
-  if (!record.directory.empty()) {
-    const std::string after(record.name.data());
-    result = Next(record, after);
-  }
+  if (record.search) result = Next(record);
   Trace("DOS findnext -> %d %s", result, pd::Quoted(record.name.data()).c_str());
   return result;
 }

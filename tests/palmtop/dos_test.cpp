@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace palmtop::dos {
@@ -269,12 +270,14 @@ TEST(DosDriveTable, MapsLettersAndDefaultDrives) {
 
 std::vector<std::string> FindAll(const Search& search) {
   std::vector<std::string> names;
-  std::string last;
-  while (std::optional<Entry> entry = NextMatch(search, last)) {
-    last = entry->name;
-    names.push_back(last);
-  }
+  std::size_t position = 0;
+  while (std::optional<Entry> entry = NextMatch(search, position)) names.push_back(entry->name);
   return names;
+}
+
+std::optional<Entry> First(const Search& search) {
+  std::size_t position = 0;
+  return NextMatch(search, position);
 }
 
 class DosSearch : public DosDrives {
@@ -291,6 +294,18 @@ class DosSearch : public DosDrives {
     EXPECT_EQ(StartSearch(drives_, C, pattern, attributes, search), PathStatus::Exists) << pattern;
     return search;
   }
+  // Starts searches until one reads nothing: the directory's listing is kept
+  // once its stamp is bound to change with the next change.
+  void WaitUntilKept(const std::function<Search()>& start) {
+    for (int i = 0; i < 500; ++i) {
+      start();
+      const uint64_t reads = DirectoryReads();
+      start();
+      if (DirectoryReads() == reads) return;
+      usleep(2000);
+    }
+    ADD_FAILURE() << "the listing was never kept";
+  }
   fs::path dir_;
 };
 
@@ -303,30 +318,64 @@ TEST_F(DosSearch, FindsInCapitalOrderWithTheAttributeFilter) {
   EXPECT_THAT(FindAll(Start("C:\\S\\X.TXT", 0)), ElementsAre("X.TXT"));
   EXPECT_THAT(FindAll(Start("C:\\S\\*", 0)), ElementsAre());
 
-  const std::optional<Entry> readOnly = NextMatch(Start("C:\\S\\R*.*", 0), "");
+  const std::optional<Entry> readOnly = First(Start("C:\\S\\R*.*", 0));
   ASSERT_TRUE(readOnly);
   EXPECT_EQ(readOnly->attributes, AttrReadOnly | AttrArchive);
   EXPECT_EQ(readOnly->size, 1u);
-  const std::optional<Entry> directory = NextMatch(Start("C:\\S\\D.*", AttrDirectory), "");
+  const std::optional<Entry> directory = First(Start("C:\\S\\D.*", AttrDirectory));
   ASSERT_TRUE(directory);
   EXPECT_EQ(directory->attributes, AttrDirectory);
 }
 
-TEST_F(DosSearch, NextIsTheSmallestNameAfterTheLastOne) {
+TEST_F(DosSearch, StepsThroughTheNamesItsStartFound) {
   const Search search = Start("C:\\S\\*.ICN", 0);
-  const std::optional<Entry> first = NextMatch(search, "");
+  std::size_t position = 0;
+  const std::optional<Entry> first = NextMatch(search, position);
   ASSERT_TRUE(first);
-  const std::optional<Entry> second = NextMatch(search, first->name);
+  const std::optional<Entry> second = NextMatch(search, position);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->name, "B.ICN");
-  // Names appear and vanish behind and ahead of the position.
+  // A name gone since the start is skipped; names that came since are left to
+  // the next search, and the directory is not read again for this one.
   WriteFile(dir_ / "AA.ICN");
   fs::remove(dir_ / "C.ICN");
   WriteFile(dir_ / "BB.ICN");
+  const uint64_t reads = DirectoryReads();
   std::vector<std::string> rest;
-  std::string last = second->name;
-  while (std::optional<Entry> entry = NextMatch(search, last)) rest.push_back(last = entry->name);
-  EXPECT_THAT(rest, ElementsAre("BB.ICN", "RO.ICN"));
+  while (std::optional<Entry> entry = NextMatch(search, position)) rest.push_back(entry->name);
+  EXPECT_THAT(rest, ElementsAre("RO.ICN"));
+  EXPECT_EQ(DirectoryReads(), reads);
+  EXPECT_FALSE(NextMatch(search, position));
+  EXPECT_THAT(FindAll(Start("C:\\S\\*.ICN", 0)),
+              ElementsAre("A.ICN", "AA.ICN", "B.ICN", "BB.ICN", "RO.ICN"));
+}
+
+TEST_F(DosSearch, ReadsTheDirectoryOncePerChange) {
+  const auto start = [&] { return Start("C:\\S\\*.*", AttrDirectory); };
+  WaitUntilKept(start);
+  // Unchanged: neither a search nor a path in it reads it again.
+  const uint64_t reads = DirectoryReads();
+  EXPECT_EQ(FindAll(start()).size(), 6u);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\B.ICN").status, PathStatus::Exists);
+  EXPECT_EQ(DirectoryReads(), reads);
+
+  // Each change is seen by the next search, also two changes in a row faster
+  // than the directory's stamp may tell apart.
+  WriteFile(dir_ / "E.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Contains("E.ICN"));
+  EXPECT_GT(DirectoryReads(), reads);
+  WriteFile(dir_ / "F.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Contains("F.ICN"));
+  fs::remove(dir_ / "E.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Not(::testing::Contains("E.ICN")));
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\E.ICN").status, PathStatus::Missing);
+
+  // A directory put in the place of another is read afresh.
+  WaitUntilKept(start);
+  fs::rename(dir_, c_ / "OLD");
+  fs::create_directory(dir_);
+  WriteFile(dir_ / "ONLY.ICN");
+  EXPECT_THAT(FindAll(start()), ElementsAre("ONLY.ICN"));
 }
 
 TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {

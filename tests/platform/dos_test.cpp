@@ -223,6 +223,33 @@ TEST_F(PlatformDos, SearchesDirectories) {
   EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
 }
 
+TEST_F(PlatformDos, FindNextStepsThroughWhatFindFirstRead) {
+  for (int i = 0; i < 50; ++i) WriteFile(c_ / "ICONS" / ("I" + std::to_string(100 + i) + ".ICN"));
+  FindRecord record;
+  ASSERT_EQ(FindFirst("C:\\ICONS\\*.ICN", 0, record), ErrorNone);
+  const uint64_t reads = palmtop::dos::DirectoryReads();
+  WriteFile(c_ / "ICONS" / "ZZZ.ICN");
+  fs::remove(c_ / "ICONS" / "I149.ICN");
+  std::vector<std::string> names{record.name.data()};
+  FindRecord copy;
+  while (FindNext(record) == ErrorNone) {
+    names.push_back(record.name.data());
+    if (names.size() == 10) copy = record;
+  }
+  EXPECT_EQ(palmtop::dos::DirectoryReads(), reads);
+  ASSERT_EQ(names.size(), 49u);
+  EXPECT_EQ(names.front(), "I100.ICN");
+  EXPECT_EQ(names.back(), "I148.ICN");
+  // A copy of the record goes on from where it was taken.
+  ASSERT_EQ(FindNext(copy), ErrorNone);
+  EXPECT_STREQ(copy.name.data(), "I110.ICN");
+
+  int first = -1;
+  const std::vector<std::string> again = FindAll("C:\\ICONS\\*.ICN", 0, first);
+  EXPECT_EQ(again.size(), 50u);
+  EXPECT_EQ(again.back(), "ZZZ.ICN");
+}
+
 TEST_F(PlatformDos, AttributesAndExistence) {
   WriteFile(c_ / "ICONS" / "ro.icn");
   ReadOnly(c_ / "ICONS" / "ro.icn");
