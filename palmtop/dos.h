@@ -154,6 +154,34 @@ std::optional<Entry> NextMatch(const Search& search, std::size_t& position);
 // per change however often it is searched or its names are resolved.
 uint64_t DirectoryReads();
 
+// ---- Files
+
+// Opens `hostPath` with `flags` (and O_CLOEXEC, O_NOCTTY) only when what it
+// opens is a regular file, and without waiting: a FIFO or a device put in the
+// place of a file is refused, never waited on. The check is made on the
+// opened file, so it holds for the file used. A host descriptor, or -1.
+int OpenRegular(const std::string& hostPath, int flags);
+
+// The host path that writing a file over `hostPath` replaces: the file a
+// symbolic link there points to, so that the link stays; else `hostPath`.
+std::string WrittenPath(const std::string& hostPath);
+
+// Names tried for a temporary file in one directory. Only writers at work at
+// the same moment hold names (leftovers are taken over), so they do not run out.
+constexpr int TemporaryNames = 1000;
+
+struct Temporary {
+  int fd = -1;  // open for writing, locked; -1 when none could be made
+  std::string hostPath;
+};
+
+// A temporary file in `hostDirectory` named `stem` (1 to 5 characters of an
+// 8.3 name) and a number, "LOOKS000.$$$": a new file, or one of such a name
+// left behind by a writer that has ended, emptied. Each is locked while it is
+// open, so the file of a writer at work is never taken: that writer must
+// move it into place, or remove it, before closing it.
+Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem);
+
 // ---- Programs
 
 // The host path of an existing regular file named by a DOS path, or nullopt.

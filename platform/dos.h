@@ -59,6 +59,22 @@ int Close(Handle handle);
 // attributes searched for.
 struct SearchState;
 
+// Writing a file whole, so that it is always either the old file or the new
+// one and a failed write leaves it as it was. CreateTemporary opens a file
+// for writing in the host directory of the file `target` names (for a
+// symbolic link, of the file it points to), named `stem` (1 to 5 characters)
+// and a number: "LOOKS000.$$$". Such a file left behind by a writer that
+// ended is taken over; the one of a writer at work never is. InvalidHandle
+// when `target` is read-only or a directory, its directory is missing or
+// read-only, or nothing can be created there.
+Handle CreateTemporary(std::string_view target, std::string_view stem);
+// Moves the temporary over `target` and closes it: `target` then names the
+// new file (a symbolic link stays, and points to it). ErrorAccessDenied when
+// that cannot be done; the temporary is then removed.
+int CommitTemporary(Handle handle, std::string_view target);
+// Removes the temporary and closes it.
+int DiscardTemporary(Handle handle);
+
 // The state of a directory search (the DTA). Names come in capitals, in the
 // byte order of those capitals.
 struct FindRecord {

@@ -27,14 +27,24 @@ static_assert(AttrReadOnly == pd::AttrReadOnly && AttrHidden == pd::AttrHidden &
               AttrSystem == pd::AttrSystem && AttrVolume == pd::AttrVolume &&
               AttrDirectory == pd::AttrDirectory && AttrArchive == pd::AttrArchive);
 
-std::vector<Handle>& OpenHandles() {
-  static std::vector<Handle> handles;
-  return handles;
+struct OpenFile {
+  Handle handle = InvalidHandle;
+  std::string temporary;  // host path of a file of CreateTemporary, else ""
+};
+
+std::vector<OpenFile>& OpenFiles() {
+  static std::vector<OpenFile> files;
+  return files;
+}
+
+std::vector<OpenFile>::iterator Find(Handle handle) {
+  auto& files = OpenFiles();
+  return std::find_if(files.begin(), files.end(),
+                      [handle](const OpenFile& file) { return file.handle == handle; });
 }
 
 bool IsOpen(Handle handle) {
-  const auto& handles = OpenHandles();
-  return std::find(handles.begin(), handles.end(), handle) != handles.end();
+  return Find(handle) != OpenFiles().end();
 }
 
 // Outside a session nothing resolves.
@@ -70,17 +80,46 @@ bool TakesNewNames(const pd::Location& location) {
   return directory && (directory->attributes & AttrReadOnly) == 0;
 }
 
-Handle Adopt(int fd) {
-  if (fd >= 0) OpenHandles().push_back(fd);
-  return fd < 0 ? InvalidHandle : fd;
+Handle Adopt(int fd, std::string temporary = {}) {
+  if (fd < 0) return InvalidHandle;
+  OpenFiles().push_back({fd, std::move(temporary)});
+  return fd;
 }
 
+// Between the look at a name and its opening, anything may be put in its
+// place: only a regular file is opened, and nothing waits.
 int OpenHost(const std::string& hostPath, int flags) {
-  int fd;
-  do {
-    fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return pd::OpenRegular(hostPath, flags);
+}
+
+// The closing of a handle that Find found: the descriptor is gone even when
+// close reports an error.
+int CloseFile(std::vector<OpenFile>::iterator file) {
+  const Handle handle = file->handle;
+  OpenFiles().erase(file);
+  return close(handle) == 0 || errno == EINTR ? 0 : -1;
+}
+
+// The host file that writing `target` whole replaces or makes, and the
+// directory its temporary goes into; nullopt when DOS would not write it.
+struct Written {
+  std::string hostPath;
+  std::string hostDirectory;
+};
+std::optional<Written> WrittenFile(std::string_view target) {
+  const pd::Location location = Locate(target);
+  if (location.status == pd::PathStatus::Missing) {
+    if (!TakesNewNames(location)) return std::nullopt;
+    return Written{location.hostPath, location.hostDirectory};
+  }
+  if (location.status != pd::PathStatus::Exists || IsDirectory(location) || IsReadOnly(location))
+    return std::nullopt;
+  Written written{pd::WrittenPath(location.hostPath), {}};
+  const std::size_t slash = written.hostPath.rfind('/');
+  written.hostDirectory = slash == 0 ? "/" : written.hostPath.substr(0, slash);
+  const std::optional<pd::Entry> directory = pd::Inspect(written.hostDirectory);
+  if (!directory || (directory->attributes & AttrReadOnly) != 0) return std::nullopt;
+  return written;
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -216,15 +255,47 @@ int32_t Seek(Handle handle, int32_t offset, Whence whence) {
 }
 
 int Close(Handle handle) {
-  int result = -1;
-  auto& handles = OpenHandles();
-  const auto it = std::find(handles.begin(), handles.end(), handle);
-  if (it != handles.end()) {
-    handles.erase(it);
-    // The descriptor is gone even when close reports an error.
-    result = close(handle) == 0 || errno == EINTR ? 0 : -1;
-  }
+  const auto file = Find(handle);
+  const int result = file != OpenFiles().end() ? CloseFile(file) : -1;
   Trace("DOS close %d -> %d", handle, result);
+  return result;
+}
+
+Handle CreateTemporary(std::string_view target, std::string_view stem) {
+  Handle handle = InvalidHandle;
+  if (const std::optional<Written> written = WrittenFile(target)) {
+    pd::Temporary temporary = pd::CreateTemporary(written->hostDirectory, stem);
+    handle = Adopt(temporary.fd, std::move(temporary.hostPath));
+  }
+  Trace("DOS createtemp %s %s -> %d", pd::Quoted(target).c_str(), pd::Quoted(stem).c_str(), handle);
+  return handle;
+}
+
+int CommitTemporary(Handle handle, std::string_view target) {
+  int result = ErrorAccessDenied;
+  const auto file = Find(handle);
+  if (file != OpenFiles().end() && !file->temporary.empty()) {
+    const std::optional<Written> written = WrittenFile(target);
+    if (written && rename(file->temporary.c_str(), written->hostPath.c_str()) == 0) {
+      result = ErrorNone;
+    } else {
+      unlink(file->temporary.c_str());
+    }
+    // Closed only now: the lock keeps other writers off the name until here.
+    CloseFile(file);
+  }
+  Trace("DOS commit %d %s -> %d", handle, pd::Quoted(target).c_str(), result);
+  return result;
+}
+
+int DiscardTemporary(Handle handle) {
+  int result = ErrorAccessDenied;
+  const auto file = Find(handle);
+  if (file != OpenFiles().end() && !file->temporary.empty()) {
+    result = unlink(file->temporary.c_str()) == 0 ? ErrorNone : ErrorAccessDenied;
+    CloseFile(file);
+  }
+  Trace("DOS discard %d -> %d", handle, result);
   return result;
 }
 

@@ -2,11 +2,17 @@
 
 #include "palmtop/dos.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -394,6 +400,130 @@ TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {
   EXPECT_EQ(StartSearch(drives_, C, "C:\\S\\A.ICN\\*.*", 0, search), PathStatus::NoDirectory);
   EXPECT_EQ(StartSearch(drives_, C, "E:\\*.*", 0, search), PathStatus::NoDirectory);
   EXPECT_EQ(StartSearch(drives_, C, "C:\\S*\\*.*", 0, search), PathStatus::NoDirectory);
+}
+
+// ---- Files
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+  std::string Path(const char* name) const { return (temp_.path() / name).string(); }
+  TempDir temp_;
+};
+
+TEST_F(DosFiles, OpensOnlyRegularFilesAndNeverWaits) {
+  WriteFile(Path("FILE.ICN"), "icon");
+  ASSERT_EQ(mkfifo(Path("FIFO.ICN").c_str(), 0644), 0);
+  fs::create_directory(Path("DIR.ICN"));
+  fs::create_symlink(Path("FIFO.ICN"), Path("LINK.ICN"));
+  // A FIFO opened for reading without a writer, or for writing without a
+  // reader, would wait for ever.
+  for (const std::string& path :
+       {Path("FIFO.ICN"), Path("LINK.ICN"), Path("DIR.ICN"), std::string("/dev/null")}) {
+    for (const int flags : {O_RDONLY, O_WRONLY, O_RDWR, O_WRONLY | O_TRUNC}) {
+      SCOPED_TRACE(path + " " + std::to_string(flags));
+      EXPECT_EQ(OpenRegular(path, flags), -1);
+    }
+  }
+  EXPECT_EQ(OpenRegular(Path("MISSING.ICN"), O_RDONLY), -1);
+
+  const int fd = OpenRegular(Path("FILE.ICN"), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  std::array<char, 8> text{};
+  EXPECT_EQ(read(fd, text.data(), text.size()), 4);
+  close(fd);
+}
+
+TEST_F(DosFiles, WritingThroughALinkReplacesTheFileItPointsTo) {
+  fs::create_directory(Path("REAL"));
+  WriteFile(Path("REAL/calc.icn"), "old");
+  fs::create_symlink("REAL/calc.icn", Path("CALC.ICN"));
+  fs::create_symlink("CALC.ICN", Path("TWICE.ICN"));
+  const std::string real = fs::canonical(Path("REAL/calc.icn")).string();
+  EXPECT_EQ(WrittenPath(Path("CALC.ICN")), real);
+  EXPECT_EQ(WrittenPath(Path("TWICE.ICN")), real);
+  EXPECT_EQ(WrittenPath(Path("REAL/calc.icn")), Path("REAL/calc.icn"));
+  EXPECT_EQ(WrittenPath(Path("NEW.ICN")), Path("NEW.ICN"));
+}
+
+// The names of the files in `directory`, sorted.
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DosFiles, TemporaryTakesOverWhatEndedWritersLeft) {
+  const std::string dir = temp_.path().string();
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
+    WriteFile(temp_.path() / name, "left by a crash");
+  }
+  const Temporary first = CreateTemporary(dir, "LOOKS");
+  ASSERT_GE(first.fd, 0);
+  EXPECT_EQ(first.hostPath, Path("LOOKS000.$$$"));
+  EXPECT_EQ(fs::file_size(first.hostPath), 0u);
+  // A writer at work keeps its name; the next one takes the next leftover.
+  const Temporary second = CreateTemporary(dir, "LOOKS");
+  ASSERT_GE(second.fd, 0);
+  EXPECT_EQ(second.hostPath, Path("LOOKS001.$$$"));
+  EXPECT_EQ(Names(temp_.path()).size(), 150u);
+  close(first.fd);
+  close(second.fd);
+
+  // What cannot be a writer's file is passed over and left alone.
+  ASSERT_EQ(chmod(Path("LOOKS000.$$$").c_str(), 0444), 0);
+  fs::remove(Path("LOOKS001.$$$"));
+  fs::create_symlink(Path("VICTIM"), Path("LOOKS001.$$$"));
+  WriteFile(Path("VICTIM"), "keep");
+  fs::remove(Path("LOOKS002.$$$"));
+  ASSERT_EQ(mkfifo(Path("LOOKS002.$$$").c_str(), 0644), 0);
+  fs::remove(Path("LOOKS003.$$$"));
+  fs::create_directory(Path("LOOKS003.$$$"));
+  const Temporary fifth = CreateTemporary(dir, "LOOKS");
+  EXPECT_EQ(fifth.hostPath, Path("LOOKS004.$$$"));
+  close(fifth.fd);
+  EXPECT_EQ(ReadFile(Path("VICTIM")), "keep");
+  EXPECT_EQ(ReadFile(Path("LOOKS000.$$$")), "");
+
+  // Another stem has names of its own; a directory that takes no file ends it.
+  const Temporary other = CreateTemporary(dir, "ICNED");
+  EXPECT_EQ(other.hostPath, Path("ICNED000.$$$"));
+  close(other.fd);
+  EXPECT_EQ(CreateTemporary(Path("NOPE"), "LOOKS").fd, -1);
+  EXPECT_EQ(CreateTemporary(dir, "TOOLONG").fd, -1);
+  EXPECT_EQ(CreateTemporary(dir, "").fd, -1);
+}
+
+// Every name held by a writer at work (an open, locked file): none is left
+// until one of them ends.
+TEST_F(DosFiles, TemporaryNamesLastForEveryWriterAtWork) {
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < TemporaryNames + 64 && files.rlim_max >= TemporaryNames + 64) {
+    files.rlim_cur = TemporaryNames + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  }
+  std::vector<int> held;
+  for (int k = 0; k < TemporaryNames; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%03d.$$$", k);
+    const int fd = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  EXPECT_EQ(CreateTemporary(temp_.path().string(), "T").fd, -1);
+  close(held[500]);
+  const Temporary freed = CreateTemporary(temp_.path().string(), "T");
+  EXPECT_EQ(freed.hostPath, Path("T500.$$$"));
+  held[500] = freed.fd;
+  for (const int fd : held) close(fd);
 }
 
 // ---- Programs

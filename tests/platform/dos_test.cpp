@@ -7,14 +7,18 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "palmtop/dos.h"
 #include "palmtop/session.h"
@@ -248,6 +252,128 @@ TEST_F(PlatformDos, FindNextStepsThroughWhatFindFirstRead) {
   const std::vector<std::string> again = FindAll("C:\\ICONS\\*.ICN", 0, first);
   EXPECT_EQ(again.size(), 50u);
   EXPECT_EQ(again.back(), "ZZZ.ICN");
+}
+
+// Another process swaps a FIFO with the icon while this one opens it, again
+// and again: an open either gets the icon or is refused, and never waits.
+TEST_F(PlatformDos, AFifoSwappedInForAFileIsNeverOpened) {
+  const fs::path icon = c_ / "ICONS" / "X.ICN";
+  const fs::path fifo = c_ / "ICONS" / "fifo";
+  WriteFile(icon, "icon");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      renameat2(AT_FDCWD, icon.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+      // Should an open wait on the FIFO after all, a writer lets it go.
+      for (const fs::path& path : {icon, fifo}) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+      }
+    }
+  });
+  int opened = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const Handle handle = Open("C:\\ICONS\\X.ICN", Access::Read);
+    if (handle == InvalidHandle) continue;
+    ++opened;
+    struct stat info {};
+    EXPECT_EQ(fstat(handle, &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "open " << i << " got the FIFO";
+    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
+    Close(handle);
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(opened, 0);
+  // Searched for, a FIFO is no file at all.
+  FindRecord record;
+  ASSERT_EQ(FindFirst("C:\\ICONS\\*.*", 0, record), ErrorNone);
+  EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+}
+
+// A whole-file write through a temporary: beside the file written, taken
+// over from a crashed writer, put in place or dropped without a trace.
+TEST_F(PlatformDos, TemporariesReplaceTheFileWhole) {
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
+    WriteFile(c_ / "ICONS" / name, "crashed");
+  }
+  WriteFile(c_ / "ICONS" / "calc.icn", "old");
+  const Handle handle = CreateTemporary("C:\\ICONS\\CALC.ICN", "LOOKS");
+  ASSERT_NE(handle, InvalidHandle);
+  EXPECT_EQ(Write(handle, Bytes(200)), 200);
+  EXPECT_EQ(ReadFile(c_ / "ICONS" / "calc.icn"), "old");
+  EXPECT_EQ(CommitTemporary(handle, "C:\\ICONS\\CALC.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "calc.icn"), 200u);
+  EXPECT_EQ(Close(handle), -1) << "committing closed it";
+  int first = -1;
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+
+  const Handle fresh = CreateTemporary("C:\\ICONS\\NEW.ICN", "LOOKS");
+  ASSERT_NE(fresh, InvalidHandle);
+  EXPECT_EQ(CommitTemporary(fresh, "C:\\ICONS\\NEW.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "NEW.ICN"), 0u);
+
+  const Handle dropped = CreateTemporary("C:\\ICONS\\CALC.ICN", "LOOKS");
+  ASSERT_NE(dropped, InvalidHandle);
+  EXPECT_EQ(Write(dropped, Bytes(7)), 7);
+  EXPECT_EQ(DiscardTemporary(dropped), ErrorNone);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "calc.icn"), 200u);
+
+  // What DOS would not write is refused before anything is made, and a
+  // target that turned into a directory meanwhile leaves no temporary.
+  WriteFile(c_ / "ICONS" / "RO.ICN", "ro");
+  ReadOnly(c_ / "ICONS" / "RO.ICN");
+  for (const char* target :
+       {"C:\\ICONS\\RO.ICN", "C:\\ICONS", "C:\\NOPE\\X.ICN", "C:\\ICONS\\A+B.ICN", "D:\\X.ICN"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(CreateTemporary(target, "LOOKS"), InvalidHandle);
+  }
+  const Handle late = CreateTemporary("C:\\ICONS\\LATE.ICN", "LOOKS");
+  ASSERT_NE(late, InvalidHandle);
+  fs::create_directory(c_ / "ICONS" / "LATE.ICN");
+  EXPECT_EQ(CommitTemporary(late, "C:\\ICONS\\LATE.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  // Only temporaries are committed or discarded.
+  const Handle plain = Create("C:\\ICONS\\PLAIN.ICN");
+  EXPECT_EQ(CommitTemporary(plain, "C:\\ICONS\\CALC.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(DiscardTemporary(plain), ErrorAccessDenied);
+  EXPECT_EQ(Close(plain), 0);
+  EXPECT_TRUE(fs::exists(c_ / "ICONS" / "PLAIN.ICN"));
+}
+
+// Written through a symbolic link, the file it points to is replaced, its
+// temporary made beside it; the link stays a link.
+TEST_F(PlatformDos, TemporariesWriteThroughSymbolicLinks) {
+  const fs::path real = temp_ / "elsewhere";  // outside the drive
+  fs::create_directories(real);
+  WriteFile(real / "calc.icn", "old");
+  fs::create_symlink(real / "calc.icn", c_ / "ICONS" / "CALC.ICN");
+  fs::create_symlink("CALC.ICN", c_ / "ICONS" / "AGAIN.ICN");
+  for (const char* target : {"C:\\ICONS\\CALC.ICN", "C:\\ICONS\\AGAIN.ICN"}) {
+    SCOPED_TRACE(target);
+    const Handle handle = CreateTemporary(target, "ICNED");
+    ASSERT_NE(handle, InvalidHandle);
+    EXPECT_TRUE(fs::exists(real / "ICNED000.$$$"));
+    EXPECT_EQ(Write(handle, Bytes(200)), 200);
+    EXPECT_EQ(CommitTemporary(handle, target), ErrorNone);
+    EXPECT_TRUE(fs::is_symlink(c_ / "ICONS" / "CALC.ICN"));
+    EXPECT_TRUE(fs::is_symlink(c_ / "ICONS" / "AGAIN.ICN"));
+    EXPECT_EQ(fs::file_size(real / "calc.icn"), 200u);
+    WriteFile(real / "calc.icn", "old");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_ / "ICONS"), fs::directory_iterator()), 2);
+  // A link to a read-only file, or into a read-only directory, is refused.
+  ReadOnly(real / "calc.icn");
+  EXPECT_EQ(CreateTemporary("C:\\ICONS\\CALC.ICN", "ICNED"), InvalidHandle);
+  ASSERT_EQ(chmod((real / "calc.icn").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0555), 0);
+  EXPECT_EQ(CreateTemporary("C:\\ICONS\\CALC.ICN", "ICNED"), InvalidHandle);
+  ASSERT_EQ(chmod(real.c_str(), 0755), 0);
 }
 
 TEST_F(PlatformDos, AttributesAndExistence) {
