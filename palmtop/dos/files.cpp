@@ -85,8 +85,7 @@ std::string WrittenPath(const std::string& hostPath) {
 
 Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem) {
   constexpr std::string_view Extension = ".$$$";
-  if (stem.empty() || stem.size() + 3 > 8 || !IsValidName(std::string(stem) + "000.$$$"))
-    return {};
+  if (stem.empty() || stem.size() + 3 > 8 || !IsValidName(std::string(stem) + "000.$$$")) return {};
   std::string path = hostDirectory;
   if (path.empty() || path.back() != '/') path += '/';
   path += stem;

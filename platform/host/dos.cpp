@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,24 +104,45 @@ int CloseFile(std::vector<OpenFile>::iterator file) {
 
 // The host file that writing `target` whole replaces or makes, and the
 // directory its temporary goes into; nullopt when DOS would not write it.
+// A new name is never put over a host entry that DOS does not see (a FIFO, a
+// dangling link), as Create never writes through one.
 struct Written {
   std::string hostPath;
   std::string hostDirectory;
+  bool replaces = false;  // an existing file
 };
 std::optional<Written> WrittenFile(std::string_view target) {
   const pd::Location location = Locate(target);
   if (location.status == pd::PathStatus::Missing) {
-    if (!TakesNewNames(location)) return std::nullopt;
-    return Written{location.hostPath, location.hostDirectory};
+    struct stat info {};
+    if (!TakesNewNames(location) || lstat(location.hostPath.c_str(), &info) == 0)
+      return std::nullopt;
+    return Written{location.hostPath, location.hostDirectory, false};
   }
   if (location.status != pd::PathStatus::Exists || IsDirectory(location) || IsReadOnly(location))
     return std::nullopt;
-  Written written{pd::WrittenPath(location.hostPath), {}};
+  Written written{pd::WrittenPath(location.hostPath), {}, true};
   const std::size_t slash = written.hostPath.rfind('/');
   written.hostDirectory = slash == 0 ? "/" : written.hostPath.substr(0, slash);
   const std::optional<pd::Entry> directory = pd::Inspect(written.hostDirectory);
   if (!directory || (directory->attributes & AttrReadOnly) != 0) return std::nullopt;
   return written;
+}
+
+// Moves the temporary to the file `target` names. A new name that something
+// took meanwhile is written over only when that is a file DOS sees: another
+// writer's save of the same name, which this one then replaces.
+bool MoveInPlace(const std::string& temporary, std::string_view target) {
+  std::optional<Written> written = WrittenFile(target);
+  if (written && !written->replaces) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, written->hostPath.c_str(),
+                  RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+    written = WrittenFile(target);
+    if (written && !written->replaces) return false;
+  }
+  return written && rename(temporary.c_str(), written->hostPath.c_str()) == 0;
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -275,8 +298,7 @@ int CommitTemporary(Handle handle, std::string_view target) {
   int result = ErrorAccessDenied;
   const auto file = Find(handle);
   if (file != OpenFiles().end() && !file->temporary.empty()) {
-    const std::optional<Written> written = WrittenFile(target);
-    if (written && rename(file->temporary.c_str(), written->hostPath.c_str()) == 0) {
+    if (MoveInPlace(file->temporary, target)) {
       result = ErrorNone;
     } else {
       unlink(file->temporary.c_str());

@@ -337,6 +337,25 @@ TEST_F(PlatformDos, TemporariesReplaceTheFileWhole) {
   fs::create_directory(c_ / "ICONS" / "LATE.ICN");
   EXPECT_EQ(CommitTemporary(late, "C:\\ICONS\\LATE.ICN"), ErrorAccessDenied);
   EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  // A new name is not put over a host entry DOS does not see.
+  ASSERT_EQ(mkfifo((c_ / "ICONS" / "FIFO.ICN").c_str(), 0644), 0);
+  fs::create_symlink(temp_ / "nowhere", c_ / "ICONS" / "DANGLE.ICN");
+  for (const char* target : {"C:\\ICONS\\FIFO.ICN", "C:\\ICONS\\DANGLE.ICN"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(CreateTemporary(target, "LOOKS"), InvalidHandle);
+  }
+  const Handle raced = CreateTemporary("C:\\ICONS\\RACED.ICN", "LOOKS");
+  ASSERT_EQ(mkfifo((c_ / "ICONS" / "RACED.ICN").c_str(), 0644), 0);
+  EXPECT_EQ(CommitTemporary(raced, "C:\\ICONS\\RACED.ICN"), ErrorAccessDenied);
+  EXPECT_TRUE(fs::is_fifo(c_ / "ICONS" / "RACED.ICN"));
+  EXPECT_FALSE(fs::exists(temp_ / "nowhere"));
+  // Another writer's new file of that name is replaced, as a later save does.
+  const Handle second = CreateTemporary("C:\\ICONS\\BOTH.ICN", "LOOKS");
+  EXPECT_EQ(Write(second, Bytes(9)), 9);
+  WriteFile(c_ / "ICONS" / "BOTH.ICN", "first");
+  EXPECT_EQ(CommitTemporary(second, "C:\\ICONS\\BOTH.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "BOTH.ICN"), 9u);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
   // Only temporaries are committed or discarded.
   const Handle plain = Create("C:\\ICONS\\PLAIN.ICN");
   EXPECT_EQ(CommitTemporary(plain, "C:\\ICONS\\CALC.ICN"), ErrorAccessDenied);
