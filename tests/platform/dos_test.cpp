@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -362,6 +364,47 @@ TEST_F(PlatformDos, TemporariesReplaceTheFileWhole) {
   EXPECT_EQ(DiscardTemporary(plain), ErrorAccessDenied);
   EXPECT_EQ(Close(plain), 0);
   EXPECT_TRUE(fs::exists(c_ / "ICONS" / "PLAIN.ICN"));
+}
+
+// Writers in many processes save one target at once, some of them dying
+// before they put their file in place: the target is always one writer's
+// whole file, and no more temporaries stay than writers died.
+TEST_F(PlatformDos, ConcurrentWritersAndCrashesLeaveAWholeFile) {
+  constexpr int Writers = 12;
+  constexpr int Saves = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < Writers; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int k = 0; k < Saves; ++k) {
+        const Handle handle = CreateTemporary("C:\\ICONS\\SHARED.ICN", "LOOKS");
+        if (handle == InvalidHandle) {
+          ++failures;
+          continue;
+        }
+        const std::vector<uint8_t> data(200, static_cast<uint8_t>(w * Saves + k));
+        if (Write(handle, data) != 200) ++failures;
+        // Every fifth save of every third writer dies with its file half done.
+        if (w % 3 == 0 && k % 5 == 4) _exit(failures);
+        if (CommitTemporary(handle, "C:\\ICONS\\SHARED.ICN") != ErrorNone) ++failures;
+      }
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves failed in writer " << pid;
+  }
+  const std::string file = ReadFile(c_ / "ICONS" / "SHARED.ICN");
+  ASSERT_EQ(file.size(), 200u);
+  EXPECT_EQ(std::count(file.begin(), file.end(), file[0]), 200);
+  int first = -1;
+  EXPECT_LE(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 4u);
 }
 
 // Written through a symbolic link, the file it points to is replaced, its
