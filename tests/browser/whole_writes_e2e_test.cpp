@@ -76,8 +76,8 @@ TEST_F(WholeWritesTest, ConvertSucceedsAmongTemporariesOfKilledWritersAndAddsNon
     SCOPED_TRACE(round);
     const e2e::RunResult run = Convert("C:\\ICONS\\APPLE.ICN");
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectNotice(drive_.Shot("notice.pbm"), "", "New Palmtop icon file created:",
-                 "C:\\ICONS\\APPLE.ICN");
+    ExpectNotice(drive_.Shot("notice.pbm"), "",
+                 "New Palmtop icon file created:", "C:\\ICONS\\APPLE.ICN");
     PalmtopImage written{};
     EXPECT_TRUE(ReadIcn(Icons() / "APPLE.ICN", written));
     EXPECT_EQ(Temporaries(drive_.root()), 149) << "one leftover was taken over, none added";
@@ -90,8 +90,8 @@ TEST_F(WholeWritesTest, ConvertOntoASymbolicLinkReplacesTheFileItPointsTo) {
   fs::create_symlink("../REAL/apple.icn", Icons() / "APPLE.ICN");
   const e2e::RunResult run = Convert("C:\\ICONS\\APPLE.ICN");
   ASSERT_EQ(run.status, 0) << run.err;
-  ExpectNotice(drive_.Shot("notice.pbm"), "", "New Palmtop icon file created:",
-               "C:\\ICONS\\APPLE.ICN");
+  ExpectNotice(drive_.Shot("notice.pbm"), "",
+               "New Palmtop icon file created:", "C:\\ICONS\\APPLE.ICN");
   EXPECT_TRUE(fs::is_symlink(Icons() / "APPLE.ICN"));
   EXPECT_EQ(fs::read_symlink(Icons() / "APPLE.ICN"), "../REAL/apple.icn");
   PalmtopImage written{};
@@ -112,8 +112,7 @@ TEST_F(WholeWritesTest, AFifoIsNoIconToBrowseOrOpen) {
                  {"C:\\ICONS"});
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectShown(drive_.Shot("second.pbm"), c, "C.ICN", false);
-  ExpectNotice(drive_.Shot("opened.pbm"), "ERROR", "C:\\ICONS\\B.ICN",
-               "No such file or directory");
+  ExpectNotice(drive_.Shot("opened.pbm"), "ERROR", "C:\\ICONS\\B.ICN", "No such file or directory");
 }
 
 }  // namespace
