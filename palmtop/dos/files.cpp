@@ -97,8 +97,9 @@ Temporary CreateTemporary(const std::string& hostDirectory, std::string_view ste
     path.append(digits.data()).append(Extension);
     int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd >= 0) {
-      // Taken over by another writer before it was locked: let it have it.
-      if (Lock(fd)) return {fd, path};
+      // Another writer may take it over before it is locked, and may even put
+      // it in place and let it go: then the name is no longer on this file.
+      if (Lock(fd) && StillNamed(fd, path)) return {fd, path};
       CloseQuietly(fd);
       continue;
     }

@@ -112,12 +112,17 @@ struct Written {
   bool replaces = false;  // an existing file
 };
 std::optional<Written> WrittenFile(std::string_view target) {
-  const pd::Location location = Locate(target);
-  if (location.status == pd::PathStatus::Missing) {
+  pd::Location location;
+  // A name DOS does not see but the host has is looked up once more: it may
+  // be a file another writer put there just now.
+  for (int look = 0; look < 2; ++look) {
+    location = Locate(target);
     struct stat info {};
-    if (!TakesNewNames(location) || lstat(location.hostPath.c_str(), &info) == 0)
-      return std::nullopt;
-    return Written{location.hostPath, location.hostDirectory, false};
+    if (location.status != pd::PathStatus::Missing) break;
+    if (lstat(location.hostPath.c_str(), &info) != 0) {
+      if (!TakesNewNames(location)) return std::nullopt;
+      return Written{location.hostPath, location.hostDirectory, false};
+    }
   }
   if (location.status != pd::PathStatus::Exists || IsDirectory(location) || IsReadOnly(location))
     return std::nullopt;
