@@ -3,14 +3,10 @@
 // FIFO where an icon would be.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <sstream>
 
 #include "looksee_icon_fixture.h"
 
@@ -19,16 +15,6 @@ namespace {
 using browsertest::Drive;
 using namespace icontest;
 namespace fs = std::filesystem;
-
-std::optional<std::string> FindTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return std::nullopt;
-}
 
 // The temporaries under `folder`, whatever their stem.
 int Temporaries(const fs::path& folder) {
@@ -40,19 +26,14 @@ int Temporaries(const fs::path& folder) {
 
 class WholeWritesTest : public ::testing::Test {
  protected:
-  // APPLE.ICO as icotool makes it from a picture ImageMagick drew, or the
-  // fixture's own icon where those tools are missing.
+  // APPLE.ICO as ImageMagick and icotool make it, or the fixture's own icon
+  // where those tools are missing.
   void SetUp() override {
-    const std::optional<std::string> icotool = FindTool("icotool");
-    const fs::path png = drive_ / "apple.png";
-    if (icotool && fs::exists("/usr/bin/convert") &&
-        e2e::Run({"/usr/bin/convert", "-size", "32x32", "xc:white", "-fill", "black", "-draw",
-                  "rectangle 4,4,20,24", "-colors", "16", "-type", "Palette", png.string()})
-                .status == 0 &&
-        e2e::Run({*icotool, "-c", "-b", "4", "-o", (Icons() / "APPLE.ICO").string(), png.string()})
-                .status == 0)
-      return;
-    e2e::WriteFile(Icons() / "APPLE.ICO", Bytes(RandomWindowsPixels(3)));
+    std::string why;
+    fs::create_directories(drive_ / "tools");
+    std::string icon = ForeignIcon(drive_ / "tools", "black", false, why);
+    if (icon.empty()) icon = Bytes(RandomWindowsPixels(3));
+    e2e::WriteFile(Icons() / "APPLE.ICO", icon);
   }
   fs::path Icons() const { return drive_.root() / "ICONS"; }
   // Opens APPLE.ICO, converts it to `target` and shoots the notice.
