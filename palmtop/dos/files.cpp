@@ -31,10 +31,10 @@ bool Lock(int fd) {
 
 // Whether `hostPath` still names the file open as `fd`.
 bool StillNamed(int fd, const std::string& hostPath) {
-  struct stat open {};
+  struct stat opened {};
   struct stat named {};
-  return fstat(fd, &open) == 0 && lstat(hostPath.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return fstat(fd, &opened) == 0 && lstat(hostPath.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // A leftover under `hostPath` of a writer that has ended, taken over and
