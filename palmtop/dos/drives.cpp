@@ -156,6 +156,15 @@ std::size_t ForEachVisible(const std::string& hostDirectory, Candidates candidat
 // The visible entry of `hostDirectory` whose DOS name is `name`.
 std::optional<Entry> Lookup(const std::string& hostDirectory, std::string_view name) {
   const std::string capitals = Capitals(name);
+  // Capitals sort before small letters, so the name in capitals is the first
+  // of its case variants in host order: when it is there it is the one DOS
+  // sees, whatever else the directory holds, and the directory is not read.
+  if (IsValidName(capitals)) {
+    if (std::optional<Entry> entry = Inspect(Join(hostDirectory, capitals))) {
+      entry->name = capitals;
+      return entry;
+    }
+  }
   std::optional<Entry> found;
   // Names equal in capitals sort together: the run of `capitals` and nothing else.
   const std::string next = capitals + '\0';

@@ -384,6 +384,26 @@ TEST_F(DosSearch, ReadsTheDirectoryOncePerChange) {
   EXPECT_THAT(FindAll(start()), ElementsAre("ONLY.ICN"));
 }
 
+// A host name in capitals is the first of its case variants, so a path to it
+// needs no read of its directory, however busy that is; a name the host has
+// in small letters is looked up in the listing.
+TEST_F(DosSearch, NamesInCapitalsResolveWithoutReadingTheirDirectory) {
+  WriteFile(dir_ / "c.icn");  // hidden by C.ICN
+  const uint64_t reads = DirectoryReads();
+  for (int i = 0; i < 20; ++i) {
+    WriteFile(dir_ / ("N" + std::to_string(i) + ".ICN"));
+    const Location location = Resolve(drives_, C, "C:\\S\\c.icn");
+    ASSERT_EQ(location.status, PathStatus::Exists);
+    EXPECT_EQ(location.hostPath, (dir_ / "C.ICN").string());
+  }
+  EXPECT_EQ(DirectoryReads(), reads);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\A.ICN").hostPath, (dir_ / "a.icn").string());
+  EXPECT_EQ(DirectoryReads(), reads + 1);
+  // Not a DOS name: never found, whatever the host holds.
+  WriteFile(dir_ / "LONGNAMEX.ICN");
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\LONGNAMEX.ICN").status, PathStatus::BadName);
+}
+
 TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {
   WriteFile(c_ / "ROOT.TXT");
   WriteFile(d_ / "ONE.TXT");
