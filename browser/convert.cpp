@@ -1,7 +1,6 @@
 #include "browser/convert.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "browser/commands.h"
@@ -21,8 +20,6 @@ namespace {
 // whole rather than cut to fit.
 constexpr int NameFieldColumns = 40;
 constexpr int NameEntryLimit = DlgMaxWidth;
-// Names tried for the temporary file before giving up; a crash can leave one.
-constexpr int TemporaryNameTries = 100;
 
 // The target's directory as a prefix for a name in it: everything up to and
 // including its last separator or drive colon; empty for a bare name.
@@ -49,35 +46,20 @@ bool CanCreate(std::string_view target) {
 
 enum class WriteResult { Written, NotCreated, NotWritten };
 
-// Writes the file beside the target under a temporary 8.3 name and moves it
-// over the target only when all its bytes are written, so that a failed or
-// short write leaves an old file of that name as it was and no partial file.
+// Writes the file under a temporary name beside the file the target names
+// and moves it over that file only when all its bytes are written, so that a
+// failed or short write leaves an old file of that name as it was and no
+// partial file.
 WriteResult WriteIconFile(std::string_view target, const PalmtopImage& file) {
   if (!CanCreate(target)) return WriteResult::NotCreated;
-  const std::string prefix(DirectoryPrefix(target));
-  std::string temporary;
-  platform::dos::Handle handle = platform::dos::InvalidHandle;
-  for (int k = 0; k < TemporaryNameTries && handle == platform::dos::InvalidHandle; ++k) {
-    char name[13];
-    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
-    temporary = prefix + name;
-    handle = platform::dos::CreateNew(temporary);
-    // Taken by another file: try the next name; any other refusal is final.
-    if (handle == platform::dos::InvalidHandle && !platform::dos::Exists(temporary))
-      return WriteResult::NotCreated;
-  }
+  const platform::dos::Handle handle = platform::dos::CreateTemporary(target, "LOOKS");
   if (handle == platform::dos::InvalidHandle) return WriteResult::NotCreated;
-
-  const int32_t written = platform::dos::Write(handle, file);
-  const bool closed = platform::dos::Close(handle) == 0;
-  if (written != static_cast<int32_t>(file.size()) || !closed) {
-    platform::dos::Delete(temporary);
+  if (platform::dos::Write(handle, file) != static_cast<int32_t>(file.size())) {
+    platform::dos::DiscardTemporary(handle);
     return WriteResult::NotWritten;
   }
-  if (platform::dos::Replace(temporary, target) != platform::dos::ErrorNone) {
-    platform::dos::Delete(temporary);
+  if (platform::dos::CommitTemporary(handle, target) != platform::dos::ErrorNone)
     return WriteResult::NotCreated;
-  }
   return WriteResult::Written;
 }
 

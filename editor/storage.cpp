@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <cstdio>
 
 #include "kit/config/config.h"
 #include "platform/dos.h"
@@ -11,8 +10,6 @@ namespace dos = platform::dos;
 
 namespace {
 
-// Names tried for the temporary file before giving up; a crash can leave one.
-constexpr int TemporaryNameTries = 100;
 constexpr std::string_view GalleryConfigName = "MOSAK.CFG";
 constexpr std::string_view GalleryConfigDefault = "C:\\BIN\\MOSAK.CFG";
 
@@ -73,31 +70,15 @@ bool PathIsFree(std::string_view path) {
 
 icons::Check WriteIconFile(std::string_view path, const icons::PalmtopImage& picture) {
   if (!CanCreate(path)) return icons::Refuse(MessageCannotCreate);
-  const std::string prefix(DirectoryPrefix(path));
-  std::string temporary;
-  dos::Handle handle = dos::InvalidHandle;
-  for (int k = 0; k < TemporaryNameTries && handle == dos::InvalidHandle; ++k) {
-    std::array<char, 13> name{};
-    std::snprintf(name.data(), name.size(), "ICNED%03d.$$$", k);
-    temporary = prefix + name.data();
-    handle = dos::CreateNew(temporary);
-    // Taken by another file: try the next name; any other refusal is final.
-    if (handle == dos::InvalidHandle && !dos::Exists(temporary))
-      return icons::Refuse(MessageCannotCreate);
-  }
+  const dos::Handle handle = dos::CreateTemporary(path, "ICNED");
   if (handle == dos::InvalidHandle) return icons::Refuse(MessageCannotCreate);
-
   const icons::PalmtopImage file = icons::WritePalmtopIcon(picture);
-  const int32_t written = dos::Write(handle, file);
-  const bool closed = dos::Close(handle) == 0;
-  if (written != static_cast<int32_t>(file.size()) || !closed) {
-    dos::Delete(temporary);
+  if (dos::Write(handle, file) != static_cast<int32_t>(file.size())) {
+    dos::DiscardTemporary(handle);
     return icons::Refuse(MessageCannotWrite);
   }
-  if (dos::Replace(temporary, path) != dos::ErrorNone) {
-    dos::Delete(temporary);
+  if (dos::CommitTemporary(handle, path) != dos::ErrorNone)
     return icons::Refuse(MessageCannotCreate);
-  }
   return icons::Accept();
 }
 

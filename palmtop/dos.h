@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,10 +120,16 @@ std::optional<Entry> Inspect(const std::string& hostPath);
 // names; empty when it cannot be read.
 std::vector<Entry> ListDirectory(const std::string& hostDirectory);
 
+// A directory's names as one read of it found them.
+struct Listing;
+
 struct Search {
   std::string hostDirectory;
   std::string wildcard;  // in capitals
   uint16_t attributes = 0;
+  // The directory's names as the search found them at its start, shared by
+  // copies of it: stepping through them never reads the directory again.
+  std::shared_ptr<const Listing> listing;
 };
 
 // An entry is found when its name matches and it has no AttrHidden,
@@ -131,15 +138,49 @@ struct Search {
 bool SearchFinds(const Search& search, const Entry& entry);
 
 // Splits "C:\ICONS\*.ICN" into its directory and wildcard and resolves the
-// directory. PathStatus::Exists when the directory is there (search filled),
-// else the status of the directory's resolution (NoDirectory for a file).
+// directory. PathStatus::Exists when the directory is there (search filled,
+// its listing taken), else the status of the directory's resolution
+// (NoDirectory for a file).
 PathStatus StartSearch(const DriveTable& drives, int defaultDrive, std::string_view pattern,
                        uint16_t attributes, Search& search);
 
-// The found entry with the smallest DOS name greater than `after` ("" for the
-// first), or nullopt. Stable while the directory changes: each call looks
-// afresh and only the last name returned carries the position.
-std::optional<Entry> NextMatch(const Search& search, std::string_view after);
+// The next found entry of the search's listing from `position` on (0 for the
+// first), or nullopt; `position` moves past it. Each entry is looked at when
+// it is reached, so a name gone since the start is skipped; a name that came
+// since is left to the next search, as DOS leaves it.
+std::optional<Entry> NextMatch(const Search& search, std::size_t& position);
+
+// How many times this process has read a directory: a directory is read once
+// per change however often it is searched or its names are resolved.
+uint64_t DirectoryReads();
+
+// ---- Files
+
+// Opens `hostPath` with `flags` (and O_CLOEXEC, O_NOCTTY) only when what it
+// opens is a regular file, and without waiting: a FIFO or a device put in the
+// place of a file is refused, never waited on. The check is made on the
+// opened file, so it holds for the file used. A host descriptor, or -1.
+int OpenRegular(const std::string& hostPath, int flags);
+
+// The host path that writing a file over `hostPath` replaces: the file a
+// symbolic link there points to, so that the link stays; else `hostPath`.
+std::string WrittenPath(const std::string& hostPath);
+
+// Names tried for a temporary file in one directory. Only writers at work at
+// the same moment hold names (leftovers are taken over), so they do not run out.
+constexpr int TemporaryNames = 1000;
+
+struct Temporary {
+  int fd = -1;  // open for writing, locked; -1 when none could be made
+  std::string hostPath;
+};
+
+// A temporary file in `hostDirectory` named `stem` (1 to 5 characters of an
+// 8.3 name) and a number, "LOOKS000.$$$": a new file, or one of such a name
+// left behind by a writer that has ended, emptied. Each is locked while it is
+// open, so the file of a writer at work is never taken: that writer must
+// move it into place, or remove it, before closing it.
+Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem);
 
 // ---- Programs
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,19 +55,41 @@ int32_t Write(Handle handle, std::span<const uint8_t> data);
 int32_t Seek(Handle handle, int32_t offset, Whence whence);
 int Close(Handle handle);
 
+// What FindFirst found of the directory: its names, the wildcard and the
+// attributes searched for.
+struct SearchState;
+
+// Writing a file whole, so that it is always either the old file or the new
+// one and a failed write leaves it as it was. CreateTemporary opens a file
+// for writing in the host directory of the file `target` names (for a
+// symbolic link, of the file it points to), named `stem` (1 to 5 characters)
+// and a number: "LOOKS000.$$$". Such a file left behind by a writer that
+// ended is taken over; the one of a writer at work never is. InvalidHandle
+// when `target` is read-only or a directory, its directory is missing or
+// read-only, or nothing can be created there.
+Handle CreateTemporary(std::string_view target, std::string_view stem);
+// Moves the temporary over `target` and closes it: `target` then names the
+// new file (a symbolic link stays, and points to it). ErrorAccessDenied when
+// that cannot be done; the temporary is then removed.
+int CommitTemporary(Handle handle, std::string_view target);
+// Removes the temporary and closes it.
+int DiscardTemporary(Handle handle);
+
 // The state of a directory search (the DTA). Names come in capitals, in the
 // byte order of those capitals.
 struct FindRecord {
   std::array<char, 13> name{};  // 8.3, zero-terminated
   uint16_t attributes = 0;
   uint32_t size = 0;
-  // The search itself.
-  std::string directory;
-  std::string wildcard;
-  uint16_t searchAttributes = 0;
+  // The search itself, shared by copies of the record, and the place in it.
+  std::shared_ptr<const SearchState> search;
+  std::size_t position = 0;
 };
 // Attribute 0 finds ordinary files only (read-only and archive included);
 // AttrDirectory, AttrHidden, AttrSystem add those. Answers ErrorNone or an error.
+// FindFirst reads the directory (at most once, and not at all while it is as
+// a search before found it) and FindNext steps through what it read: a file
+// gone since is skipped, one that came since is found by the next search.
 int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record);
 int FindNext(FindRecord& record);
 

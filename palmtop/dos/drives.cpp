@@ -27,17 +27,16 @@ std::string Join(std::string_view directory, std::string_view name) {
   return path;
 }
 
-struct Candidate {
-  std::string capitals;
-  std::string hostName;
-};
+}  // namespace
 
 // Every valid 8.3 host name of a directory, sorted by capitals and then by
 // host bytes, so the first visible one of each run of equal capitals is the
-// one DOS sees. A listing is kept while the directory stays as it was: a
-// browse or an Open in a directory of a thousand icons would read it whole
-// again for every name otherwise.
+// one DOS sees; and the stamp the directory had before it was read.
 struct Listing {
+  struct Candidate {
+    std::string capitals;
+    std::string hostName;
+  };
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
@@ -45,10 +44,14 @@ struct Listing {
   std::vector<Candidate> names;
 };
 
-// A directory changed within this time is read afresh each time: its time
-// stamps are too coarse to tell two changes in one tick apart.
-constexpr int64_t SettleNanoseconds = 1'000'000'000;
+namespace {
+
+using Candidate = Listing::Candidate;
+using Candidates = std::span<const Candidate>;
+
 constexpr std::size_t KeptListings = 64;
+
+uint64_t reads = 0;
 
 bool Same(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -58,14 +61,28 @@ int64_t Nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-bool Settled(const struct stat& info) {
+bool SameStamp(const Listing& listing, const struct stat& info) {
+  return listing.device == info.st_dev && listing.inode == info.st_ino &&
+         Same(listing.modified, info.st_mtim) && Same(listing.changed, info.st_ctim);
+}
+
+// Whether every later change of the directory is bound to give it another
+// stamp. A change sets the change time from the coarse clock (or a finer one
+// ahead of it), rounded down to the file system's grain, and nothing else can
+// set it: once the coarse clock is past the stamp by more than that grain,
+// every later change stamps a later time; until then two changes may share a
+// stamp. Asked before the directory is read, so that a change during the
+// read counts as later.
+bool StampWillChange(const struct stat& info) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now) - std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)) >=
-         SettleNanoseconds;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  // Whole seconds (two on FAT) where the file system keeps no fraction.
+  const int64_t grain = info.st_ctim.tv_nsec == 0 ? 2'000'000'000 : 1'000'000;
+  return Nanoseconds(now) > Nanoseconds(info.st_ctim) + grain;
 }
 
 std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
+  ++reads;
   std::vector<Candidate> result;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDirectory.c_str()), closedir);
   if (!dir) return result;
@@ -80,66 +97,79 @@ std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
   return result;
 }
 
-const std::vector<Candidate>& AllNames(const std::string& hostDirectory) {
-  static std::unordered_map<std::string, Listing> kept;
-  static std::vector<Candidate> unkept;
+// The names of a directory as they are now. A listing is kept while the
+// directory keeps its stamp, so that path after path resolved and search
+// after search started in a directory of many icons read it once per change.
+std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
+  static std::unordered_map<std::string, std::shared_ptr<const Listing>> kept;
   struct stat info {};
   if (stat(hostDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     kept.erase(hostDirectory);
-    unkept.clear();
-    return unkept;
+    return std::make_shared<const Listing>();
   }
-  auto it = kept.find(hostDirectory);
-  if (it != kept.end() && it->second.device == info.st_dev && it->second.inode == info.st_ino &&
-      Same(it->second.modified, info.st_mtim) && Same(it->second.changed, info.st_ctim))
-    return it->second.names;
-  if (!Settled(info)) {
-    if (it != kept.end()) kept.erase(it);
-    unkept = ReadNames(hostDirectory);
-    return unkept;
+  const auto it = kept.find(hostDirectory);
+  if (it != kept.end() && SameStamp(*it->second, info)) return it->second;
+  const bool lasting = StampWillChange(info);
+  auto listing = std::make_shared<const Listing>(
+      Listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ReadNames(hostDirectory)});
+  if (lasting) {
+    if (it == kept.end() && kept.size() >= KeptListings) kept.clear();
+    kept[hostDirectory] = listing;
+  } else if (it != kept.end()) {
+    kept.erase(it);
   }
-  if (kept.size() >= KeptListings) kept.clear();
-  Listing& listing = kept[hostDirectory];
-  listing = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ReadNames(hostDirectory)};
-  return listing.names;
+  return listing;
 }
 
-// The names of `hostDirectory` whose capitals lie in [from, to), in DOS order.
-// The listing stays valid until the next call for another directory.
-std::span<const Candidate> NamesBetween(const std::string& hostDirectory, std::string_view from,
-                                        std::optional<std::string_view> to = std::nullopt) {
-  const std::vector<Candidate>& all = AllNames(hostDirectory);
+// The names of `all` whose capitals lie in [from, to), in DOS order.
+Candidates NamesBetween(const Listing& all, std::string_view from,
+                        std::optional<std::string_view> to = std::nullopt) {
   auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
-  auto first = std::lower_bound(all.begin(), all.end(), from, below);
-  auto last = to ? std::lower_bound(first, all.end(), *to, below) : all.end();
+  auto first = std::lower_bound(all.names.begin(), all.names.end(), from, below);
+  auto last = to ? std::lower_bound(first, all.names.end(), *to, below) : all.names.end();
   return {first, last};
 }
 
 // Walks the candidates in order and calls `take` with each visible entry, one
-// per DOS name, until it answers false.
-void ForEachVisible(const std::string& hostDirectory, std::span<const Candidate> candidates,
-                    const std::function<bool(std::string_view)>& wanted,
-                    const std::function<bool(Entry&&)>& take) {
+// per DOS name, until it answers false. Answers how many candidates it went
+// through: up to the end of the run of names of the entry taken last.
+std::size_t ForEachVisible(const std::string& hostDirectory, Candidates candidates,
+                           const std::function<bool(std::string_view)>& wanted,
+                           const std::function<bool(Entry&&)>& take) {
   const std::string* shown = nullptr;  // capitals of the last visible entry
-  for (const Candidate& candidate : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& candidate = candidates[i];
     if (shown != nullptr && *shown == candidate.capitals) continue;
     if (!wanted(candidate.capitals)) continue;
     std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName));
     if (!entry) continue;
     shown = &candidate.capitals;
     entry->name = candidate.capitals;
-    if (!take(std::move(*entry))) return;
+    if (!take(std::move(*entry))) {
+      while (i < candidates.size() && candidates[i].capitals == *shown) ++i;
+      return i;
+    }
   }
+  return candidates.size();
 }
 
 // The visible entry of `hostDirectory` whose DOS name is `name`.
 std::optional<Entry> Lookup(const std::string& hostDirectory, std::string_view name) {
   const std::string capitals = Capitals(name);
+  // Capitals sort before small letters, so the name in capitals is the first
+  // of its case variants in host order: when it is there it is the one DOS
+  // sees, whatever else the directory holds, and the directory is not read.
+  if (IsValidName(capitals)) {
+    if (std::optional<Entry> entry = Inspect(Join(hostDirectory, capitals))) {
+      entry->name = capitals;
+      return entry;
+    }
+  }
   std::optional<Entry> found;
   // Names equal in capitals sort together: the run of `capitals` and nothing else.
   const std::string next = capitals + '\0';
   ForEachVisible(
-      hostDirectory, NamesBetween(hostDirectory, capitals, next),
+      hostDirectory, NamesBetween(*AllNames(hostDirectory), capitals, next),
       [](std::string_view) { return true; },
       [&](Entry&& entry) {
         found = std::move(entry);
@@ -180,7 +210,7 @@ std::optional<Entry> Inspect(const std::string& hostPath) {
 std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   std::vector<Entry> entries;
   ForEachVisible(
-      hostDirectory, NamesBetween(hostDirectory, ""), [](std::string_view) { return true; },
+      hostDirectory, AllNames(hostDirectory)->names, [](std::string_view) { return true; },
       [&](Entry&& entry) {
         entries.push_back(std::move(entry));
         return true;
@@ -275,18 +305,19 @@ PathStatus StartSearch(const DriveTable& drives, int defaultDrive, std::string_v
   search.hostDirectory = location.hostPath;
   search.wildcard = Capitals(wildcard);
   search.attributes = attributes;
+  search.listing = AllNames(search.hostDirectory);
   return PathStatus::Exists;
 }
 
-std::optional<Entry> NextMatch(const Search& search, std::string_view after) {
-  if (search.wildcard.empty()) return std::nullopt;
+std::optional<Entry> NextMatch(const Search& search, std::size_t& position) {
+  if (search.wildcard.empty() || !search.listing) return std::nullopt;
+  const Candidates all = search.listing->names;
+  if (position >= all.size()) return std::nullopt;
   std::optional<Entry> found;
   // A name's visibility depends on its whole run of case variants, so the
   // candidates are filtered by name first and by attributes only once visible.
-  const std::string beyond = std::string(after) + '\0';  // the least name above `after`
-  ForEachVisible(
-      search.hostDirectory,
-      NamesBetween(search.hostDirectory, after.empty() ? std::string_view() : beyond),
+  position += ForEachVisible(
+      search.hostDirectory, all.subspan(position),
       [&](std::string_view capitals) { return MatchesWildcard(search.wildcard, capitals); },
       [&](Entry&& entry) {
         if (!SearchFinds(search, entry)) return true;
@@ -294,6 +325,10 @@ std::optional<Entry> NextMatch(const Search& search, std::string_view after) {
         return false;
       });
   return found;
+}
+
+uint64_t DirectoryReads() {
+  return reads;
 }
 
 std::optional<std::string> ResolveProgram(const DriveTable& drives, int defaultDrive,

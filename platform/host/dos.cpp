@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,14 +30,24 @@ static_assert(AttrReadOnly == pd::AttrReadOnly && AttrHidden == pd::AttrHidden &
               AttrSystem == pd::AttrSystem && AttrVolume == pd::AttrVolume &&
               AttrDirectory == pd::AttrDirectory && AttrArchive == pd::AttrArchive);
 
-std::vector<Handle>& OpenHandles() {
-  static std::vector<Handle> handles;
-  return handles;
+struct OpenFile {
+  Handle handle = InvalidHandle;
+  std::string temporary;  // host path of a file of CreateTemporary, else ""
+};
+
+std::vector<OpenFile>& OpenFiles() {
+  static std::vector<OpenFile> files;
+  return files;
+}
+
+std::vector<OpenFile>::iterator Find(Handle handle) {
+  auto& files = OpenFiles();
+  return std::find_if(files.begin(), files.end(),
+                      [handle](const OpenFile& file) { return file.handle == handle; });
 }
 
 bool IsOpen(Handle handle) {
-  const auto& handles = OpenHandles();
-  return std::find(handles.begin(), handles.end(), handle) != handles.end();
+  return Find(handle) != OpenFiles().end();
 }
 
 // Outside a session nothing resolves.
@@ -71,17 +83,72 @@ bool TakesNewNames(const pd::Location& location) {
   return directory && (directory->attributes & AttrReadOnly) == 0;
 }
 
-Handle Adopt(int fd) {
-  if (fd >= 0) OpenHandles().push_back(fd);
-  return fd < 0 ? InvalidHandle : fd;
+Handle Adopt(int fd, std::string temporary = {}) {
+  if (fd < 0) return InvalidHandle;
+  OpenFiles().push_back({fd, std::move(temporary)});
+  return fd;
 }
 
+// Between the look at a name and its opening, anything may be put in its
+// place: only a regular file is opened, and nothing waits.
 int OpenHost(const std::string& hostPath, int flags) {
-  int fd;
-  do {
-    fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return pd::OpenRegular(hostPath, flags);
+}
+
+// The closing of a handle that Find found: the descriptor is gone even when
+// close reports an error.
+int CloseFile(std::vector<OpenFile>::iterator file) {
+  const Handle handle = file->handle;
+  OpenFiles().erase(file);
+  return close(handle) == 0 || errno == EINTR ? 0 : -1;
+}
+
+// The host file that writing `target` whole replaces or makes, and the
+// directory its temporary goes into; nullopt when DOS would not write it.
+// A new name is never put over a host entry that DOS does not see (a FIFO, a
+// dangling link), as Create never writes through one.
+struct Written {
+  std::string hostPath;
+  std::string hostDirectory;
+  bool replaces = false;  // an existing file
+};
+std::optional<Written> WrittenFile(std::string_view target) {
+  pd::Location location;
+  // A name DOS does not see but the host has is looked up once more: it may
+  // be a file another writer put there just now.
+  for (int look = 0; look < 2; ++look) {
+    location = Locate(target);
+    struct stat info {};
+    if (location.status != pd::PathStatus::Missing) break;
+    if (lstat(location.hostPath.c_str(), &info) != 0) {
+      if (!TakesNewNames(location)) return std::nullopt;
+      return Written{location.hostPath, location.hostDirectory, false};
+    }
+  }
+  if (location.status != pd::PathStatus::Exists || IsDirectory(location) || IsReadOnly(location))
+    return std::nullopt;
+  Written written{pd::WrittenPath(location.hostPath), {}, true};
+  const std::size_t slash = written.hostPath.rfind('/');
+  written.hostDirectory = slash == 0 ? "/" : written.hostPath.substr(0, slash);
+  const std::optional<pd::Entry> directory = pd::Inspect(written.hostDirectory);
+  if (!directory || (directory->attributes & AttrReadOnly) != 0) return std::nullopt;
+  return written;
+}
+
+// Moves the temporary to the file `target` names. A new name that something
+// took meanwhile is written over only when that is a file DOS sees: another
+// writer's save of the same name, which this one then replaces.
+bool MoveInPlace(const std::string& temporary, std::string_view target) {
+  std::optional<Written> written = WrittenFile(target);
+  if (written && !written->replaces) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, written->hostPath.c_str(),
+                  RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+    written = WrittenFile(target);
+    if (written && !written->replaces) return false;
+  }
+  return written && rename(temporary.c_str(), written->hostPath.c_str()) == 0;
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -217,17 +284,52 @@ int32_t Seek(Handle handle, int32_t offset, Whence whence) {
 }
 
 int Close(Handle handle) {
-  int result = -1;
-  auto& handles = OpenHandles();
-  const auto it = std::find(handles.begin(), handles.end(), handle);
-  if (it != handles.end()) {
-    handles.erase(it);
-    // The descriptor is gone even when close reports an error.
-    result = close(handle) == 0 || errno == EINTR ? 0 : -1;
-  }
+  const auto file = Find(handle);
+  const int result = file != OpenFiles().end() ? CloseFile(file) : -1;
   Trace("DOS close %d -> %d", handle, result);
   return result;
 }
+
+Handle CreateTemporary(std::string_view target, std::string_view stem) {
+  Handle handle = InvalidHandle;
+  if (const std::optional<Written> written = WrittenFile(target)) {
+    pd::Temporary temporary = pd::CreateTemporary(written->hostDirectory, stem);
+    handle = Adopt(temporary.fd, std::move(temporary.hostPath));
+  }
+  Trace("DOS createtemp %s %s -> %d", pd::Quoted(target).c_str(), pd::Quoted(stem).c_str(), handle);
+  return handle;
+}
+
+int CommitTemporary(Handle handle, std::string_view target) {
+  int result = ErrorAccessDenied;
+  const auto file = Find(handle);
+  if (file != OpenFiles().end() && !file->temporary.empty()) {
+    if (MoveInPlace(file->temporary, target)) {
+      result = ErrorNone;
+    } else {
+      unlink(file->temporary.c_str());
+    }
+    // Closed only now: the lock keeps other writers off the name until here.
+    CloseFile(file);
+  }
+  Trace("DOS commit %d %s -> %d", handle, pd::Quoted(target).c_str(), result);
+  return result;
+}
+
+int DiscardTemporary(Handle handle) {
+  int result = ErrorAccessDenied;
+  const auto file = Find(handle);
+  if (file != OpenFiles().end() && !file->temporary.empty()) {
+    result = unlink(file->temporary.c_str()) == 0 ? ErrorNone : ErrorAccessDenied;
+    CloseFile(file);
+  }
+  Trace("DOS discard %d -> %d", handle, result);
+  return result;
+}
+
+struct SearchState {
+  pd::Search search;
+};
 
 namespace {
 
@@ -239,9 +341,8 @@ void Fill(FindRecord& record, const pd::Entry& entry) {
   record.size = entry.size;
 }
 
-int Next(FindRecord& record, std::string_view after) {
-  pd::Search search{record.directory, record.wildcard, record.searchAttributes};
-  const std::optional<pd::Entry> entry = pd::NextMatch(search, after);
+int Next(FindRecord& record) {
+  const std::optional<pd::Entry> entry = pd::NextMatch(record.search->search, record.position);
   if (!entry) return ErrorNoMoreFiles;
   Fill(record, *entry);
   return ErrorNone;
@@ -253,15 +354,13 @@ int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record)
   record = FindRecord{};
   int result = ErrorPathNotFound;
   if (const palmtop::Session* session = platform::host::CurrentSession()) {
-    pd::Search search;
+    auto state = std::make_shared<SearchState>();
     const pd::PathStatus status =
         pd::StartSearch(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), pattern,
-                        attributes, search);
+                        attributes, state->search);
     if (status == pd::PathStatus::Exists) {
-      record.directory = search.hostDirectory;
-      record.wildcard = search.wildcard;
-      record.searchAttributes = attributes;
-      result = Next(record, "");
+      record.search = std::move(state);
+      result = Next(record);
       if (result == ErrorNoMoreFiles) result = ErrorFileNotFound;
     } else {
       result = ErrorPathNotFound;
@@ -274,10 +373,7 @@ int FindFirst(std::string_view pattern, uint16_t attributes, FindRecord& record)
 
 int FindNext(FindRecord& record) {
   int result = ErrorNoMoreFiles;
-  if (!record.directory.empty()) {
-    const std::string after(record.name.data());
-    result = Next(record, after);
-  }
+  if (record.search) result = Next(record);
   Trace("DOS findnext -> %d %s", result, pd::Quoted(record.name.data()).c_str());
   return result;
 }

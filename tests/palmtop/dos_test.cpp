@@ -2,14 +2,21 @@
 
 #include "palmtop/dos.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace palmtop::dos {
@@ -269,12 +276,14 @@ TEST(DosDriveTable, MapsLettersAndDefaultDrives) {
 
 std::vector<std::string> FindAll(const Search& search) {
   std::vector<std::string> names;
-  std::string last;
-  while (std::optional<Entry> entry = NextMatch(search, last)) {
-    last = entry->name;
-    names.push_back(last);
-  }
+  std::size_t position = 0;
+  while (std::optional<Entry> entry = NextMatch(search, position)) names.push_back(entry->name);
   return names;
+}
+
+std::optional<Entry> First(const Search& search) {
+  std::size_t position = 0;
+  return NextMatch(search, position);
 }
 
 class DosSearch : public DosDrives {
@@ -291,6 +300,18 @@ class DosSearch : public DosDrives {
     EXPECT_EQ(StartSearch(drives_, C, pattern, attributes, search), PathStatus::Exists) << pattern;
     return search;
   }
+  // Starts searches until one reads nothing: the directory's listing is kept
+  // once its stamp is bound to change with the next change.
+  void WaitUntilKept(const std::function<Search()>& start) {
+    for (int i = 0; i < 500; ++i) {
+      start();
+      const uint64_t reads = DirectoryReads();
+      start();
+      if (DirectoryReads() == reads) return;
+      usleep(2000);
+    }
+    ADD_FAILURE() << "the listing was never kept";
+  }
   fs::path dir_;
 };
 
@@ -303,30 +324,84 @@ TEST_F(DosSearch, FindsInCapitalOrderWithTheAttributeFilter) {
   EXPECT_THAT(FindAll(Start("C:\\S\\X.TXT", 0)), ElementsAre("X.TXT"));
   EXPECT_THAT(FindAll(Start("C:\\S\\*", 0)), ElementsAre());
 
-  const std::optional<Entry> readOnly = NextMatch(Start("C:\\S\\R*.*", 0), "");
+  const std::optional<Entry> readOnly = First(Start("C:\\S\\R*.*", 0));
   ASSERT_TRUE(readOnly);
   EXPECT_EQ(readOnly->attributes, AttrReadOnly | AttrArchive);
   EXPECT_EQ(readOnly->size, 1u);
-  const std::optional<Entry> directory = NextMatch(Start("C:\\S\\D.*", AttrDirectory), "");
+  const std::optional<Entry> directory = First(Start("C:\\S\\D.*", AttrDirectory));
   ASSERT_TRUE(directory);
   EXPECT_EQ(directory->attributes, AttrDirectory);
 }
 
-TEST_F(DosSearch, NextIsTheSmallestNameAfterTheLastOne) {
+TEST_F(DosSearch, StepsThroughTheNamesItsStartFound) {
   const Search search = Start("C:\\S\\*.ICN", 0);
-  const std::optional<Entry> first = NextMatch(search, "");
+  std::size_t position = 0;
+  const std::optional<Entry> first = NextMatch(search, position);
   ASSERT_TRUE(first);
-  const std::optional<Entry> second = NextMatch(search, first->name);
+  const std::optional<Entry> second = NextMatch(search, position);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->name, "B.ICN");
-  // Names appear and vanish behind and ahead of the position.
+  // A name gone since the start is skipped; names that came since are left to
+  // the next search, and the directory is not read again for this one.
   WriteFile(dir_ / "AA.ICN");
   fs::remove(dir_ / "C.ICN");
   WriteFile(dir_ / "BB.ICN");
+  const uint64_t reads = DirectoryReads();
   std::vector<std::string> rest;
-  std::string last = second->name;
-  while (std::optional<Entry> entry = NextMatch(search, last)) rest.push_back(last = entry->name);
-  EXPECT_THAT(rest, ElementsAre("BB.ICN", "RO.ICN"));
+  while (std::optional<Entry> entry = NextMatch(search, position)) rest.push_back(entry->name);
+  EXPECT_THAT(rest, ElementsAre("RO.ICN"));
+  EXPECT_EQ(DirectoryReads(), reads);
+  EXPECT_FALSE(NextMatch(search, position));
+  EXPECT_THAT(FindAll(Start("C:\\S\\*.ICN", 0)),
+              ElementsAre("A.ICN", "AA.ICN", "B.ICN", "BB.ICN", "RO.ICN"));
+}
+
+TEST_F(DosSearch, ReadsTheDirectoryOncePerChange) {
+  const auto start = [&] { return Start("C:\\S\\*.*", AttrDirectory); };
+  WaitUntilKept(start);
+  // Unchanged: neither a search nor a path in it reads it again.
+  const uint64_t reads = DirectoryReads();
+  EXPECT_EQ(FindAll(start()).size(), 6u);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\B.ICN").status, PathStatus::Exists);
+  EXPECT_EQ(DirectoryReads(), reads);
+
+  // Each change is seen by the next search, also two changes in a row faster
+  // than the directory's stamp may tell apart.
+  WriteFile(dir_ / "E.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Contains("E.ICN"));
+  EXPECT_GT(DirectoryReads(), reads);
+  WriteFile(dir_ / "F.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Contains("F.ICN"));
+  fs::remove(dir_ / "E.ICN");
+  EXPECT_THAT(FindAll(start()), ::testing::Not(::testing::Contains("E.ICN")));
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\E.ICN").status, PathStatus::Missing);
+
+  // A directory put in the place of another is read afresh.
+  WaitUntilKept(start);
+  fs::rename(dir_, c_ / "OLD");
+  fs::create_directory(dir_);
+  WriteFile(dir_ / "ONLY.ICN");
+  EXPECT_THAT(FindAll(start()), ElementsAre("ONLY.ICN"));
+}
+
+// A host name in capitals is the first of its case variants, so a path to it
+// needs no read of its directory, however busy that is; a name the host has
+// in small letters is looked up in the listing.
+TEST_F(DosSearch, NamesInCapitalsResolveWithoutReadingTheirDirectory) {
+  WriteFile(dir_ / "c.icn");  // hidden by C.ICN
+  const uint64_t reads = DirectoryReads();
+  for (int i = 0; i < 20; ++i) {
+    WriteFile(dir_ / ("N" + std::to_string(i) + ".ICN"));
+    const Location location = Resolve(drives_, C, "C:\\S\\c.icn");
+    ASSERT_EQ(location.status, PathStatus::Exists);
+    EXPECT_EQ(location.hostPath, (dir_ / "C.ICN").string());
+  }
+  EXPECT_EQ(DirectoryReads(), reads);
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\A.ICN").hostPath, (dir_ / "a.icn").string());
+  EXPECT_EQ(DirectoryReads(), reads + 1);
+  // Not a DOS name: never found, whatever the host holds.
+  WriteFile(dir_ / "LONGNAMEX.ICN");
+  EXPECT_EQ(Resolve(drives_, C, "C:\\S\\LONGNAMEX.ICN").status, PathStatus::BadName);
 }
 
 TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {
@@ -345,6 +420,130 @@ TEST_F(DosSearch, SplitsThePatternAtItsLastSeparator) {
   EXPECT_EQ(StartSearch(drives_, C, "C:\\S\\A.ICN\\*.*", 0, search), PathStatus::NoDirectory);
   EXPECT_EQ(StartSearch(drives_, C, "E:\\*.*", 0, search), PathStatus::NoDirectory);
   EXPECT_EQ(StartSearch(drives_, C, "C:\\S*\\*.*", 0, search), PathStatus::NoDirectory);
+}
+
+// ---- Files
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+  std::string Path(const char* name) const { return (temp_.path() / name).string(); }
+  TempDir temp_;
+};
+
+TEST_F(DosFiles, OpensOnlyRegularFilesAndNeverWaits) {
+  WriteFile(Path("FILE.ICN"), "icon");
+  ASSERT_EQ(mkfifo(Path("FIFO.ICN").c_str(), 0644), 0);
+  fs::create_directory(Path("DIR.ICN"));
+  fs::create_symlink(Path("FIFO.ICN"), Path("LINK.ICN"));
+  // A FIFO opened for reading without a writer, or for writing without a
+  // reader, would wait for ever.
+  for (const std::string& path :
+       {Path("FIFO.ICN"), Path("LINK.ICN"), Path("DIR.ICN"), std::string("/dev/null")}) {
+    for (const int flags : {O_RDONLY, O_WRONLY, O_RDWR, O_WRONLY | O_TRUNC}) {
+      SCOPED_TRACE(path + " " + std::to_string(flags));
+      EXPECT_EQ(OpenRegular(path, flags), -1);
+    }
+  }
+  EXPECT_EQ(OpenRegular(Path("MISSING.ICN"), O_RDONLY), -1);
+
+  const int fd = OpenRegular(Path("FILE.ICN"), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  std::array<char, 8> text{};
+  EXPECT_EQ(read(fd, text.data(), text.size()), 4);
+  close(fd);
+}
+
+TEST_F(DosFiles, WritingThroughALinkReplacesTheFileItPointsTo) {
+  fs::create_directory(Path("REAL"));
+  WriteFile(Path("REAL/calc.icn"), "old");
+  fs::create_symlink("REAL/calc.icn", Path("CALC.ICN"));
+  fs::create_symlink("CALC.ICN", Path("TWICE.ICN"));
+  const std::string real = fs::canonical(Path("REAL/calc.icn")).string();
+  EXPECT_EQ(WrittenPath(Path("CALC.ICN")), real);
+  EXPECT_EQ(WrittenPath(Path("TWICE.ICN")), real);
+  EXPECT_EQ(WrittenPath(Path("REAL/calc.icn")), Path("REAL/calc.icn"));
+  EXPECT_EQ(WrittenPath(Path("NEW.ICN")), Path("NEW.ICN"));
+}
+
+// The names of the files in `directory`, sorted.
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DosFiles, TemporaryTakesOverWhatEndedWritersLeft) {
+  const std::string dir = temp_.path().string();
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
+    WriteFile(temp_.path() / name, "left by a crash");
+  }
+  const Temporary first = CreateTemporary(dir, "LOOKS");
+  ASSERT_GE(first.fd, 0);
+  EXPECT_EQ(first.hostPath, Path("LOOKS000.$$$"));
+  EXPECT_EQ(fs::file_size(first.hostPath), 0u);
+  // A writer at work keeps its name; the next one takes the next leftover.
+  const Temporary second = CreateTemporary(dir, "LOOKS");
+  ASSERT_GE(second.fd, 0);
+  EXPECT_EQ(second.hostPath, Path("LOOKS001.$$$"));
+  EXPECT_EQ(Names(temp_.path()).size(), 150u);
+  close(first.fd);
+  close(second.fd);
+
+  // What cannot be a writer's file is passed over and left alone.
+  ASSERT_EQ(chmod(Path("LOOKS000.$$$").c_str(), 0444), 0);
+  fs::remove(Path("LOOKS001.$$$"));
+  fs::create_symlink(Path("VICTIM"), Path("LOOKS001.$$$"));
+  WriteFile(Path("VICTIM"), "keep");
+  fs::remove(Path("LOOKS002.$$$"));
+  ASSERT_EQ(mkfifo(Path("LOOKS002.$$$").c_str(), 0644), 0);
+  fs::remove(Path("LOOKS003.$$$"));
+  fs::create_directory(Path("LOOKS003.$$$"));
+  const Temporary fifth = CreateTemporary(dir, "LOOKS");
+  EXPECT_EQ(fifth.hostPath, Path("LOOKS004.$$$"));
+  close(fifth.fd);
+  EXPECT_EQ(ReadFile(Path("VICTIM")), "keep");
+  EXPECT_EQ(ReadFile(Path("LOOKS000.$$$")), "");
+
+  // Another stem has names of its own; a directory that takes no file ends it.
+  const Temporary other = CreateTemporary(dir, "ICNED");
+  EXPECT_EQ(other.hostPath, Path("ICNED000.$$$"));
+  close(other.fd);
+  EXPECT_EQ(CreateTemporary(Path("NOPE"), "LOOKS").fd, -1);
+  EXPECT_EQ(CreateTemporary(dir, "TOOLONG").fd, -1);
+  EXPECT_EQ(CreateTemporary(dir, "").fd, -1);
+}
+
+// Every name held by a writer at work (an open, locked file): none is left
+// until one of them ends.
+TEST_F(DosFiles, TemporaryNamesLastForEveryWriterAtWork) {
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < TemporaryNames + 64 && files.rlim_max >= TemporaryNames + 64) {
+    files.rlim_cur = TemporaryNames + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+  }
+  std::vector<int> held;
+  for (int k = 0; k < TemporaryNames; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%03d.$$$", k);
+    const int fd = open(Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  EXPECT_EQ(CreateTemporary(temp_.path().string(), "T").fd, -1);
+  close(held[500]);
+  const Temporary freed = CreateTemporary(temp_.path().string(), "T");
+  EXPECT_EQ(freed.hostPath, Path("T500.$$$"));
+  held[500] = freed.fd;
+  for (const int fd : held) close(fd);
 }
 
 // ---- Programs

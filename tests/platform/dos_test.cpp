@@ -7,14 +7,20 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "palmtop/dos.h"
 #include "palmtop/session.h"
@@ -221,6 +227,215 @@ TEST_F(PlatformDos, SearchesDirectories) {
   EXPECT_EQ(record.size, 5u);
   EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
   EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+}
+
+TEST_F(PlatformDos, FindNextStepsThroughWhatFindFirstRead) {
+  for (int i = 0; i < 50; ++i) WriteFile(c_ / "ICONS" / ("I" + std::to_string(100 + i) + ".ICN"));
+  FindRecord record;
+  ASSERT_EQ(FindFirst("C:\\ICONS\\*.ICN", 0, record), ErrorNone);
+  const uint64_t reads = palmtop::dos::DirectoryReads();
+  WriteFile(c_ / "ICONS" / "ZZZ.ICN");
+  fs::remove(c_ / "ICONS" / "I149.ICN");
+  std::vector<std::string> names{record.name.data()};
+  FindRecord copy;
+  while (FindNext(record) == ErrorNone) {
+    names.push_back(record.name.data());
+    if (names.size() == 10) copy = record;
+  }
+  EXPECT_EQ(palmtop::dos::DirectoryReads(), reads);
+  ASSERT_EQ(names.size(), 49u);
+  EXPECT_EQ(names.front(), "I100.ICN");
+  EXPECT_EQ(names.back(), "I148.ICN");
+  // A copy of the record goes on from where it was taken.
+  ASSERT_EQ(FindNext(copy), ErrorNone);
+  EXPECT_STREQ(copy.name.data(), "I110.ICN");
+
+  int first = -1;
+  const std::vector<std::string> again = FindAll("C:\\ICONS\\*.ICN", 0, first);
+  EXPECT_EQ(again.size(), 50u);
+  EXPECT_EQ(again.back(), "ZZZ.ICN");
+}
+
+// Another process swaps a FIFO with the icon while this one opens it, again
+// and again: an open either gets the icon or is refused, and never waits.
+TEST_F(PlatformDos, AFifoSwappedInForAFileIsNeverOpened) {
+  const fs::path icon = c_ / "ICONS" / "X.ICN";
+  const fs::path fifo = c_ / "ICONS" / "fifo";
+  WriteFile(icon, "icon");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      renameat2(AT_FDCWD, icon.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+      // Should an open wait on the FIFO after all, a writer lets it go.
+      for (const fs::path& path : {icon, fifo}) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+      }
+    }
+  });
+  int opened = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const Handle handle = Open("C:\\ICONS\\X.ICN", Access::Read);
+    if (handle == InvalidHandle) continue;
+    ++opened;
+    struct stat info {};
+    EXPECT_EQ(fstat(handle, &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "open " << i << " got the FIFO";
+    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
+    Close(handle);
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(opened, 0);
+  // Searched for, a FIFO is no file at all.
+  FindRecord record;
+  ASSERT_EQ(FindFirst("C:\\ICONS\\*.*", 0, record), ErrorNone);
+  EXPECT_EQ(FindNext(record), ErrorNoMoreFiles);
+}
+
+// A whole-file write through a temporary: beside the file written, taken
+// over from a crashed writer, put in place or dropped without a trace.
+TEST_F(PlatformDos, TemporariesReplaceTheFileWhole) {
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LOOKS%03d.$$$", k);
+    WriteFile(c_ / "ICONS" / name, "crashed");
+  }
+  WriteFile(c_ / "ICONS" / "calc.icn", "old");
+  const Handle handle = CreateTemporary("C:\\ICONS\\CALC.ICN", "LOOKS");
+  ASSERT_NE(handle, InvalidHandle);
+  EXPECT_EQ(Write(handle, Bytes(200)), 200);
+  EXPECT_EQ(ReadFile(c_ / "ICONS" / "calc.icn"), "old");
+  EXPECT_EQ(CommitTemporary(handle, "C:\\ICONS\\CALC.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "calc.icn"), 200u);
+  EXPECT_EQ(Close(handle), -1) << "committing closed it";
+  int first = -1;
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+
+  const Handle fresh = CreateTemporary("C:\\ICONS\\NEW.ICN", "LOOKS");
+  ASSERT_NE(fresh, InvalidHandle);
+  EXPECT_EQ(CommitTemporary(fresh, "C:\\ICONS\\NEW.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "NEW.ICN"), 0u);
+
+  const Handle dropped = CreateTemporary("C:\\ICONS\\CALC.ICN", "LOOKS");
+  ASSERT_NE(dropped, InvalidHandle);
+  EXPECT_EQ(Write(dropped, Bytes(7)), 7);
+  EXPECT_EQ(DiscardTemporary(dropped), ErrorNone);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "calc.icn"), 200u);
+
+  // What DOS would not write is refused before anything is made, and a
+  // target that turned into a directory meanwhile leaves no temporary.
+  WriteFile(c_ / "ICONS" / "RO.ICN", "ro");
+  ReadOnly(c_ / "ICONS" / "RO.ICN");
+  for (const char* target :
+       {"C:\\ICONS\\RO.ICN", "C:\\ICONS", "C:\\NOPE\\X.ICN", "C:\\ICONS\\A+B.ICN", "D:\\X.ICN"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(CreateTemporary(target, "LOOKS"), InvalidHandle);
+  }
+  const Handle late = CreateTemporary("C:\\ICONS\\LATE.ICN", "LOOKS");
+  ASSERT_NE(late, InvalidHandle);
+  fs::create_directory(c_ / "ICONS" / "LATE.ICN");
+  EXPECT_EQ(CommitTemporary(late, "C:\\ICONS\\LATE.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  // A new name is not put over a host entry DOS does not see.
+  ASSERT_EQ(mkfifo((c_ / "ICONS" / "FIFO.ICN").c_str(), 0644), 0);
+  fs::create_symlink(temp_ / "nowhere", c_ / "ICONS" / "DANGLE.ICN");
+  for (const char* target : {"C:\\ICONS\\FIFO.ICN", "C:\\ICONS\\DANGLE.ICN"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(CreateTemporary(target, "LOOKS"), InvalidHandle);
+  }
+  const Handle raced = CreateTemporary("C:\\ICONS\\RACED.ICN", "LOOKS");
+  ASSERT_EQ(mkfifo((c_ / "ICONS" / "RACED.ICN").c_str(), 0644), 0);
+  EXPECT_EQ(CommitTemporary(raced, "C:\\ICONS\\RACED.ICN"), ErrorAccessDenied);
+  EXPECT_TRUE(fs::is_fifo(c_ / "ICONS" / "RACED.ICN"));
+  EXPECT_FALSE(fs::exists(temp_ / "nowhere"));
+  // Another writer's new file of that name is replaced, as a later save does.
+  const Handle second = CreateTemporary("C:\\ICONS\\BOTH.ICN", "LOOKS");
+  EXPECT_EQ(Write(second, Bytes(9)), 9);
+  WriteFile(c_ / "ICONS" / "BOTH.ICN", "first");
+  EXPECT_EQ(CommitTemporary(second, "C:\\ICONS\\BOTH.ICN"), ErrorNone);
+  EXPECT_EQ(fs::file_size(c_ / "ICONS" / "BOTH.ICN"), 9u);
+  EXPECT_EQ(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 149u);
+  // Only temporaries are committed or discarded.
+  const Handle plain = Create("C:\\ICONS\\PLAIN.ICN");
+  EXPECT_EQ(CommitTemporary(plain, "C:\\ICONS\\CALC.ICN"), ErrorAccessDenied);
+  EXPECT_EQ(DiscardTemporary(plain), ErrorAccessDenied);
+  EXPECT_EQ(Close(plain), 0);
+  EXPECT_TRUE(fs::exists(c_ / "ICONS" / "PLAIN.ICN"));
+}
+
+// Writers in many processes save one target at once, some of them dying
+// before they put their file in place: the target is always one writer's
+// whole file, and no more temporaries stay than writers died.
+TEST_F(PlatformDos, ConcurrentWritersAndCrashesLeaveAWholeFile) {
+  constexpr int Writers = 12;
+  constexpr int Saves = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < Writers; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int k = 0; k < Saves; ++k) {
+        const Handle handle = CreateTemporary("C:\\ICONS\\SHARED.ICN", "LOOKS");
+        if (handle == InvalidHandle) {
+          ++failures;
+          continue;
+        }
+        const std::vector<uint8_t> data(200, static_cast<uint8_t>(w * Saves + k));
+        if (Write(handle, data) != 200) ++failures;
+        // Every fifth save of every third writer dies with its file half done.
+        if (w % 3 == 0 && k % 5 == 4) _exit(failures);
+        if (CommitTemporary(handle, "C:\\ICONS\\SHARED.ICN") != ErrorNone) ++failures;
+      }
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves failed in writer " << pid;
+  }
+  const std::string file = ReadFile(c_ / "ICONS" / "SHARED.ICN");
+  ASSERT_EQ(file.size(), 200u);
+  EXPECT_EQ(std::count(file.begin(), file.end(), file[0]), 200);
+  int first = -1;
+  EXPECT_LE(FindAll("C:\\ICONS\\*.$$$", 0, first).size(), 4u);
+}
+
+// Written through a symbolic link, the file it points to is replaced, its
+// temporary made beside it; the link stays a link.
+TEST_F(PlatformDos, TemporariesWriteThroughSymbolicLinks) {
+  const fs::path real = temp_ / "elsewhere";  // outside the drive
+  fs::create_directories(real);
+  WriteFile(real / "calc.icn", "old");
+  fs::create_symlink(real / "calc.icn", c_ / "ICONS" / "CALC.ICN");
+  fs::create_symlink("CALC.ICN", c_ / "ICONS" / "AGAIN.ICN");
+  for (const char* target : {"C:\\ICONS\\CALC.ICN", "C:\\ICONS\\AGAIN.ICN"}) {
+    SCOPED_TRACE(target);
+    const Handle handle = CreateTemporary(target, "ICNED");
+    ASSERT_NE(handle, InvalidHandle);
+    EXPECT_TRUE(fs::exists(real / "ICNED000.$$$"));
+    EXPECT_EQ(Write(handle, Bytes(200)), 200);
+    EXPECT_EQ(CommitTemporary(handle, target), ErrorNone);
+    EXPECT_TRUE(fs::is_symlink(c_ / "ICONS" / "CALC.ICN"));
+    EXPECT_TRUE(fs::is_symlink(c_ / "ICONS" / "AGAIN.ICN"));
+    EXPECT_EQ(fs::file_size(real / "calc.icn"), 200u);
+    WriteFile(real / "calc.icn", "old");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_ / "ICONS"), fs::directory_iterator()), 2);
+  // A link to a read-only file, or into a read-only directory, is refused.
+  ReadOnly(real / "calc.icn");
+  EXPECT_EQ(CreateTemporary("C:\\ICONS\\CALC.ICN", "ICNED"), InvalidHandle);
+  ASSERT_EQ(chmod((real / "calc.icn").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0555), 0);
+  EXPECT_EQ(CreateTemporary("C:\\ICONS\\CALC.ICN", "ICNED"), InvalidHandle);
+  ASSERT_EQ(chmod(real.c_str(), 0755), 0);
 }
 
 TEST_F(PlatformDos, AttributesAndExistence) {
