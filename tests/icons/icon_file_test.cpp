@@ -432,3 +432,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A PNG or BMP given to the host tools is the picture itself: the choice of
+// an icon's image does not apply to it.
+TEST(IconFileTest, APictureIsTakenWholeWhateverTheChoice) {
+  e2e::TempDir work;
+  RgbaImage source = icons::MakeRgbaImage(5, 3, {10, 20, 30, 255});
+  source.At(4, 2) = {0, 0, 0, 0};
+  icontest::WriteRgbaPng(work / "p.png", source);
+  const std::vector<uint8_t> bytes = icontest::ReadBytes(work / "p.png");
+  for (const icons::ImageChoice choice : {icons::ImageChoice{}, icons::ImageChoice{3, 0},
+                                          icons::ImageChoice{0, 48}}) {
+    RgbaImage image;
+    const icons::Verdict verdict = icons::ReadIconOrPicture(bytes, choice, image);
+    ASSERT_TRUE(verdict.ok()) << verdict.message;
+    EXPECT_EQ(image.pixels, source.pixels);
+  }
+}
+
+}  // namespace
