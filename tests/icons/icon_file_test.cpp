@@ -128,8 +128,9 @@ class IconKindTest : public ::testing::TestWithParam<Kind> {
     return file;
   }
   // The independent reading of one image: icotool's extraction, or where
-  // icotool refuses the file (it takes ImageMagick's 32-bit entries for
-  // damaged), ImageMagick's own reading of the file it wrote.
+  // icotool refuses it (it takes the DIB entries that follow a PNG entry for
+  // damaged, as in ImageMagick's multi-size icons), ImageMagick's own
+  // reading of the file it wrote.
   std::optional<RgbaImage> Independent(const fs::path& file, int16_t index) {
     const fs::path extracted = work_ / ("extracted" + std::to_string(index) + ".png");
     const e2e::RunResult run = e2e::Run(
