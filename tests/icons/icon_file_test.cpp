@@ -444,8 +444,8 @@ TEST(IconFileTest, APictureIsTakenWholeWhateverTheChoice) {
   source.At(4, 2) = {0, 0, 0, 0};
   icontest::WriteRgbaPng(work / "p.png", source);
   const std::vector<uint8_t> bytes = icontest::ReadBytes(work / "p.png");
-  for (const icons::ImageChoice choice : {icons::ImageChoice{}, icons::ImageChoice{3, 0},
-                                          icons::ImageChoice{0, 48}}) {
+  for (const icons::ImageChoice choice :
+       {icons::ImageChoice{}, icons::ImageChoice{3, 0}, icons::ImageChoice{0, 48}}) {
     RgbaImage image;
     const icons::Verdict verdict = icons::ReadIconOrPicture(bytes, choice, image);
     ASSERT_TRUE(verdict.ok()) << verdict.message;
