@@ -28,6 +28,8 @@ using icons::RgbaPixel;
 
 // A picture of `side` pixels in `colours` distinct colours, with a
 // transparent corner; `alphas` gives the corner graded alpha instead of 0.
+// icotool counts the transparent pixels as one more colour: 15 colours make
+// a 16-colour icon.
 RgbaImage Source(int32_t side, int colours, bool alphas, uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<RgbaPixel> palette;
@@ -88,6 +90,7 @@ struct Kind {
   int colours;
   bool alphas;
   std::vector<int16_t> formats;  // expected per entry, in file order
+  std::vector<int16_t> depths;   // the same
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -164,6 +167,7 @@ TEST_P(IconKindTest, ListsAsIcotoolDoes) {
     EXPECT_EQ(ours.hotspotX, theirs.hotspotX) << "entry " << ours.index;
     EXPECT_EQ(ours.hotspotY, theirs.hotspotY) << "entry " << ours.index;
     EXPECT_EQ(ours.format, GetParam().formats[k]) << "entry " << ours.index;
+    EXPECT_EQ(ours.depth, GetParam().depths[k]) << "entry " << ours.index;
   }
 }
 
@@ -235,31 +239,40 @@ constexpr int16_t Png = icons::FormatPng;
 INSTANTIATE_TEST_SUITE_P(
     EveryTool, IconKindTest,
     ::testing::Values(
-        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, {Dib}},
-        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 16, false, {Dib}},
-        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, {Dib}},
-        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, {Dib}},
-        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, {Dib}},
-        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, {Png}},
-        Kind{"icotool_16_32_48", false, {}, {16, 32, 48}, 16, false, {Dib, Dib, Dib}},
-        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, {Dib}},
-        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}},
-        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 16, false, {Dib}},
-        Kind{"icotool_cursor", false, {"--cursor", "-X", "3", "-Y", "5"}, {32}, 16, false, {Dib}},
+        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, {Dib}, {1}},
+        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 15, false, {Dib}, {4}},
+        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, {Dib}, {8}},
+        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, {Dib}, {24}},
+        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, {Dib}, {32}},
+        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, {Png}, {32}},
+        Kind{"icotool_16_32_48", false, {}, {16, 32, 48}, 15, false, {Dib, Dib, Dib}, {4, 4, 4}},
+        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, {Dib}, {32}},
+        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}, {32}},
+        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 15, false, {Dib}, {4}},
+        Kind{"icotool_cursor",
+             false,
+             {"--cursor", "-b", "4", "-X", "3", "-Y", "5"},
+             {32},
+             15,
+             false,
+             {Dib},
+             {4}},
         Kind{"convert_auto_resize_32",
              true,
              {"-define", "icon:auto-resize=32"},
              {64},
              200,
              true,
-             {Dib}},
+             {Dib},
+             {32}},
         Kind{"convert_auto_resize_many",
              true,
              {"-define", "icon:auto-resize=256,48,32,16"},
              {256},
              200,
              true,
-             {Png, Dib, Dib, Dib}}),
+             {Png, Dib, Dib, Dib},
+             {32, 32, 32, 32}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
