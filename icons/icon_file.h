@@ -45,9 +45,13 @@ struct IconFile {
 
 // The directory of an icon or cursor file, every entry checked. Refusals:
 // MessageNotAnIcon (not an icon or cursor at all), "icon file holds no
-// images", "icon entry N reaches past the end of the file", "icon entry N is
-// too short for its image", "icon entry N has an unreadable image header",
-// "icon entry N has N bits per pixel", "icon entry N is larger than ...".
+// images", "icon file ends inside its directory", and for entry N: "icon
+// entry N reaches past the end of the file", "... is too short for its
+// image", "... has an unreadable bitmap header", "... has an unreadable PNG
+// header", "... has an unreadable colour table", "... has no pixels", "...
+// has B bits per pixel", "... uses compression C, which is not read" (RLE),
+// "... is larger than the 16384 x 16384 pixels read". A refusal leaves
+// `file` as it was.
 Verdict ReadIconFile(std::span<const uint8_t> bytes, IconFile& file);
 
 // The pixels of one entry of a file ReadIconFile accepted. A DIB's mask bit

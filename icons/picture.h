@@ -62,8 +62,9 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image);
 
 // BMP with a core (12-byte) or Windows (40-byte and longer) header, 1, 4, 8,
 // 16, 24 or 32 bits per pixel, uncompressed or with bit fields, bottom-up or
-// top-down. 32-bit pixels carry alpha when the header gives an alpha mask, or
-// when any pixel's fourth byte is non-zero; otherwise they are opaque. RLE
+// top-down. 32-bit pixels carry alpha (the fourth byte of uncompressed
+// pixels, the alpha mask's bits of bit-field ones) when it is non-zero in
+// some pixel; a picture whose alpha is 0 everywhere is opaque. RLE
 // compression is refused.
 Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image);
 

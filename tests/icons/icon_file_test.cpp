@@ -28,6 +28,8 @@ using icons::RgbaPixel;
 
 // A picture of `side` pixels in `colours` distinct colours, with a
 // transparent corner; `alphas` gives the corner graded alpha instead of 0.
+// icotool counts the transparent pixels as one more colour: 15 colours make
+// a 16-colour icon.
 RgbaImage Source(int32_t side, int colours, bool alphas, uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<RgbaPixel> palette;
@@ -88,6 +90,7 @@ struct Kind {
   int colours;
   bool alphas;
   std::vector<int16_t> formats;  // expected per entry, in file order
+  std::vector<int16_t> depths;   // the same
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -128,8 +131,9 @@ class IconKindTest : public ::testing::TestWithParam<Kind> {
     return file;
   }
   // The independent reading of one image: icotool's extraction, or where
-  // icotool refuses the file (it takes ImageMagick's 32-bit entries for
-  // damaged), ImageMagick's own reading of the file it wrote.
+  // icotool refuses it (it takes the DIB entries that follow a PNG entry for
+  // damaged, as in ImageMagick's multi-size icons), ImageMagick's own
+  // reading of the file it wrote.
   std::optional<RgbaImage> Independent(const fs::path& file, int16_t index) {
     const fs::path extracted = work_ / ("extracted" + std::to_string(index) + ".png");
     const e2e::RunResult run = e2e::Run(
@@ -163,6 +167,7 @@ TEST_P(IconKindTest, ListsAsIcotoolDoes) {
     EXPECT_EQ(ours.hotspotX, theirs.hotspotX) << "entry " << ours.index;
     EXPECT_EQ(ours.hotspotY, theirs.hotspotY) << "entry " << ours.index;
     EXPECT_EQ(ours.format, GetParam().formats[k]) << "entry " << ours.index;
+    EXPECT_EQ(ours.depth, GetParam().depths[k]) << "entry " << ours.index;
   }
 }
 
@@ -234,31 +239,40 @@ constexpr int16_t Png = icons::FormatPng;
 INSTANTIATE_TEST_SUITE_P(
     EveryTool, IconKindTest,
     ::testing::Values(
-        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, {Dib}},
-        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 16, false, {Dib}},
-        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, {Dib}},
-        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, {Dib}},
-        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, {Dib}},
-        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, {Png}},
-        Kind{"icotool_16_32_48", false, {}, {16, 32, 48}, 16, false, {Dib, Dib, Dib}},
-        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, {Dib}},
-        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}},
-        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 16, false, {Dib}},
-        Kind{"icotool_cursor", false, {"--cursor", "-X", "3", "-Y", "5"}, {32}, 16, false, {Dib}},
+        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, {Dib}, {1}},
+        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 15, false, {Dib}, {4}},
+        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, {Dib}, {8}},
+        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, {Dib}, {24}},
+        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, {Dib}, {32}},
+        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, {Png}, {32}},
+        Kind{"icotool_16_32_48", false, {}, {16, 32, 48}, 15, false, {Dib, Dib, Dib}, {4, 4, 4}},
+        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, {Dib}, {32}},
+        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}, {32}},
+        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 15, false, {Dib}, {4}},
+        Kind{"icotool_cursor",
+             false,
+             {"--cursor", "-b", "4", "-X", "3", "-Y", "5"},
+             {32},
+             15,
+             false,
+             {Dib},
+             {4}},
         Kind{"convert_auto_resize_32",
              true,
              {"-define", "icon:auto-resize=32"},
              {64},
              200,
              true,
-             {Dib}},
+             {Dib},
+             {32}},
         Kind{"convert_auto_resize_many",
              true,
              {"-define", "icon:auto-resize=256,48,32,16"},
              {256},
              200,
              true,
-             {Png, Dib, Dib, Dib}}),
+             {Png, Dib, Dib, Dib},
+             {32, 32, 32, 32}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
@@ -430,5 +444,26 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"index_negative", {{32, 4}}, {-1, 0}, 0, "icon file has no image -1 (it holds 1)"},
         Choice{"size_missing", {{32, 4}, {48, 32}}, {0, 64}, 0, "icon file has no 64 x 64 image"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A PNG or BMP given to the host tools is the picture itself: the choice of
+// an icon's image does not apply to it.
+TEST(IconFileTest, APictureIsTakenWholeWhateverTheChoice) {
+  e2e::TempDir work;
+  RgbaImage source = icons::MakeRgbaImage(5, 3, {10, 20, 30, 255});
+  source.At(4, 2) = {0, 0, 0, 0};
+  icontest::WriteRgbaPng(work / "p.png", source);
+  const std::vector<uint8_t> bytes = icontest::ReadBytes(work / "p.png");
+  for (const icons::ImageChoice choice :
+       {icons::ImageChoice{}, icons::ImageChoice{3, 0}, icons::ImageChoice{0, 48}}) {
+    RgbaImage image;
+    const icons::Verdict verdict = icons::ReadIconOrPicture(bytes, choice, image);
+    ASSERT_TRUE(verdict.ok()) << verdict.message;
+    EXPECT_EQ(image.pixels, source.pixels);
+  }
+}
 
 }  // namespace

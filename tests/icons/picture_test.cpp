@@ -271,3 +271,40 @@ TEST(PictureTest, APngClaimingMorePixelsThanItsBytesHoldIsRefusedBeforeDecoding)
 }
 
 }  // namespace
+
+namespace {
+
+// The palmtop's own screenshots, binary PBM and PNG of one screen, read as
+// the same 640 x 200 picture, and as the tests' own screenshot reader sees it.
+TEST(PictureTest, ThePalmtopsScreenshotsReadAsTheScreen) {
+  if (!fs::exists(e2e::Bin("looksee"))) GTEST_SKIP() << "looksee is not built in this tree";
+  e2e::TempDir work;
+  const fs::path c = work / "C";
+  fs::create_directories(c / "BIN");
+  fs::copy_file(e2e::Bin("looksee"), c / "BIN" / "LOOKSEE.EXE");
+  const fs::path pbm = work / "screen.pbm", png = work / "screen.png";
+  const std::string keys = "shot:" + pbm.string() + " shot:" + png.string() + " SPACE F10";
+  const e2e::RunResult run =
+      e2e::RunPalmtop({"--headless", "--clock", "2026-12-23T10:00:00", "--drive", "C=" + c.string(),
+                       "--keys", keys, "C:\\BIN\\LOOKSEE.EXE"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const e2e::Picture screen = e2e::ReadPicture(pbm);
+  ASSERT_FALSE(screen.empty());
+  for (const fs::path& shot : {pbm, png}) {
+    RgbaImage image;
+    const icons::Verdict verdict = icons::ReadPicture(icontest::ReadBytes(shot), image);
+    ASSERT_TRUE(verdict.ok()) << shot << ": " << verdict.message;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 200);
+    int ink = 0;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 640; ++x) {
+        const bool black = image.At(x, y).red < 128;
+        ink += black;
+        ASSERT_EQ(black, screen.at(x, y)) << shot.filename() << " (" << x << ", " << y << ")";
+      }
+    EXPECT_GT(ink, 1000) << "the about box shows";
+  }
+}
+
+}  // namespace
