@@ -11,6 +11,7 @@ that is also HOME and XDG_DATA_HOME, holding what the examples name:
     build/default -> BUILD_DIR    the build, as the README's paths say
     demo-copy/C, demo-copy/D      a copy of the demo drives
     winicons/*.ico, logo.ico      Windows icons from the demo drive
+    photo-icons.ico, app.ico      a 48/32/16 icon of a demo picture (ImageMagick)
     icons/*.ICN                   palmtop icons from the demo drive
 
 with BUILD_DIR/bin first on PATH and no display, so a palmtop command runs
@@ -62,9 +63,10 @@ def is_example(text):
 
 
 def last_command(text):
-    lines = [l for l in text.splitlines() if l.strip() and not l.startswith("#")]
-    joined = " ".join(lines)
-    return joined.split("&&")[-1].split()[0] if joined else ""
+    """The program the block's last command line runs."""
+    joined = text.replace("\\\n", " ")
+    lines = [l for l in joined.splitlines() if l.strip() and not l.startswith("#")]
+    return lines[-1].split("&&")[-1].split()[0] if lines else ""
 
 
 def scratch_folder(build, root):
@@ -76,6 +78,10 @@ def scratch_folder(build, root):
     for ico in sorted((build / "demo" / "C" / "WINICONS").glob("*.ICO")):
         shutil.copy(ico, scratch / "winicons" / ico.name.lower())
     shutil.copy(build / "demo" / "C" / "WINICONS" / "STAR.ICO", scratch / "logo.ico")
+    subprocess.run(["convert", str(build / "demo" / "C" / "PICTURES" / "SUNSET.PNG"),
+                    "-define", "icon:auto-resize=48,32,16", str(scratch / "photo-icons.ico")],
+                   check=True)
+    shutil.copy(scratch / "photo-icons.ico", scratch / "app.ico")
     (scratch / "icons").mkdir()
     for icn in sorted((build / "demo" / "C" / "ICONS").glob("*.ICN")):
         shutil.copy(icn, scratch / "icons" / icn.name)

@@ -180,8 +180,9 @@ constexpr auto Options = std::to_array<OptionSpec>({
 
 const char* LaunchUsage() {
   return "usage: palmtop [OPTIONS] PROGRAM [ARGUMENTS...]\n"
-         "       palmtop [OPTIONS] --demo\n"
-         "  --demo               run the gallery on your own copy of the demo drives\n"
+         "       palmtop [OPTIONS] --demo [PROGRAM [ARGUMENTS...]]\n"
+         "  --demo               run the gallery (or PROGRAM) on your own copy of the\n"
+         "                       demo drives C: and D:\n"
          "  --demo-reset         the same on a fresh copy of them\n"
          "  --drive X=DIR        map drive X: to the host directory DIR (repeatable)\n"
          "  --headless           no window; keys come from --keys\n"
@@ -268,12 +269,12 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         return false;
       }
     }
-    if (!rest.empty()) {
-      error = "--demo runs the demo's gallery and takes no program: " + std::string(rest[0]);
-      return false;
+    // Without a program the demo is the gallery; with one, that program
+    // runs on the same copy (LOOKSEE, the editor, the saver by themselves).
+    if (rest.empty()) {
+      o.program = DemoProgram;
+      return true;
     }
-    o.program = DemoProgram;
-    return true;
   }
   if (rest.empty()) {
     error = "no program given";

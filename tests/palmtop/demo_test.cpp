@@ -139,7 +139,6 @@ TEST(Demo, RefusesWhatItCannotCombine) {
   } cases[] = {
       {{"--demo"}, "$XDG_DATA_HOME or $HOME"},
       {{"--demo", "--drive", "C=" + tmp.path().string()}, "--demo maps drives C: and D: itself"},
-      {{"--demo", e2e::Bin("keyecho")}, "takes no program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -147,6 +146,25 @@ TEST(Demo, RefusesWhatItCannotCombine) {
     EXPECT_EQ(r.status, 125);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// A program named after --demo runs on the same copy, with its arguments.
+TEST(Demo, RunsAGivenProgramOnTheCopy) {
+  e2e::TempDir tmp;
+  Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}, {"HOME", tmp.path().string()}});
+  e2e::RunResult r = Demo(tmp / "looksee.pbm", {"--demo", "C:\\BIN\\LOOKSEE.EXE", "C:\\WINICONS"});
+  ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_TRUE(fs::exists(tmp / "data" / "mosak" / "demo" / "C" / "WINICONS" / "STAR.ICO"));
+  // The same screen as LOOKSEE started on the build's demo drive.
+  r = Demo(tmp / "build.pbm",
+           {"--drive", "C=" + (BuildDemo / "C").string(), "C:\\BIN\\LOOKSEE.EXE", "C:\\WINICONS"});
+  ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_EQ(e2e::FirstDifference(e2e::ReadPicture(tmp / "looksee.pbm"),
+                                 e2e::ReadPicture(tmp / "build.pbm")),
+            "");
+  r = Demo(tmp / "missing.pbm", {"--demo", "C:\\BIN\\NOSUCH.EXE"});
+  EXPECT_EQ(r.status, 125);
+  EXPECT_NE(r.err.find("program not found"), std::string::npos) << r.err;
 }
 
 // An install as the packages lay it out, read-only as root's files are.
