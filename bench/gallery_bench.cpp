@@ -6,11 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "gallery/gallery.h"
 #include "kit/bars/bars.h"
@@ -53,9 +51,6 @@ class Palmtop {
     fs::remove_all(root_, ignored);
   }
   const fs::path& root() const { return root_; }
-  // Lets the freshly written drive settle, as a user's drive has: the DOS
-  // layer reads a directory changed within the last second afresh each time.
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
   static void Reset() {
     for (int16_t i = 0; i < IconCount; ++i) KitFree(IconList[static_cast<std::size_t>(i)]);
     IconCount = CursorIndex = TopIndex = 0;
@@ -73,7 +68,6 @@ void BM_StartupToFirstGrid44(benchmark::State& state) {
     Write(p.root() / "ICONS" / ("I" + std::to_string(i) + ".ICN"), Icon(i));
   Write(p.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=C:\\ICONS\nMAXCONS=200\n");
   Write(p.root() / "_DAT" / "SETUP.ENV", std::string(32, '\0'));
-  Palmtop::Settle();
   for (auto _ : state) {
     Palmtop::Reset();
     SetupFormats = {};
@@ -99,7 +93,6 @@ void BM_ScrollingArrow(benchmark::State& state) {
   MaxIcons = 200;
   ScanIcons();
   DrawGrid();
-  Palmtop::Settle();
   for (auto _ : state) {
     // Right from the last cell of the view: the view moves down a row.
     TopIndex = 0;
@@ -128,7 +121,6 @@ void BM_Rescan5Directories10000Files(benchmark::State& state) {
   Write(p.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=" + iconPath + "\nMAXCONS=200\n");
   LoadConfig("C:\\BIN\\MOSAK.EXE");
   MaxIcons = 200;
-  Palmtop::Settle();
   for (auto _ : state) {
     RescanIcons();
     benchmark::DoNotOptimize(IconCount);

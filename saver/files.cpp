@@ -2,59 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "icons/picture.h"
-#include "kit/config/config.h"
 #include "platform/dos.h"
 
 namespace dos = platform::dos;
 
 namespace {
 
-// Names tried for the temporary file before giving up; a crash can leave one.
-constexpr int TemporaryNameTries = 100;
 constexpr int IconNumberLimit = 9999;
-constexpr std::string_view GalleryConfigName = "MOSAK.CFG";
-constexpr std::string_view GalleryConfigDefault = "C:\\BIN\\MOSAK.CFG";
 constexpr std::array<std::string_view, 3> PicturePatterns = {"*.PNG", "*.BMP", "*.PBM"};
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 std::string_view LastPart(std::string_view path) {
   return path.substr(DirectoryPrefix(path).size());
-}
-
-// Nothing is created over a read-only file or a directory, nor in a
-// directory that is missing or read-only; all of it is known before writing.
-bool CanCreate(std::string_view path) {
-  uint16_t attributes = 0;
-  if (dos::GetAttributes(path, attributes) == dos::ErrorNone &&
-      (attributes & (dos::AttrReadOnly | dos::AttrDirectory)) != 0)
-    return false;
-  std::string_view directory = DirectoryPrefix(path);
-  if (!directory.empty() && directory.back() != ':') directory.remove_suffix(1);
-  if (directory.empty() || directory.back() == ':') return true;  // a drive's root
-  if (dos::GetAttributes(directory, attributes) != dos::ErrorNone) return false;
-  return (attributes & dos::AttrDirectory) != 0 && (attributes & dos::AttrReadOnly) == 0;
-}
-
-std::string FirstIconDirectory(std::string_view configFile) {
-  if (!dos::Exists(configFile)) return {};
-  LoadConfigFile(configFile);
-  const char* iconPath = ConfigString("Settings", "IconPath", nullptr);
-  if (iconPath == nullptr) return {};
-  const std::string_view all = iconPath;
-  return std::string(Trim(all.substr(0, all.find(';'))));
 }
 
 // The file's bytes in a heap block; a refusal when it cannot be read whole.
@@ -87,11 +52,6 @@ icons::Check ReadWhole(std::string_view path, HeapBlock& block) {
 }
 
 }  // namespace
-
-std::string_view DirectoryPrefix(std::string_view path) {
-  const std::size_t end = path.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
-}
 
 icons::Verdict ReadPicture(std::string_view path, SaverPicture& picture) {
   HeapBlock bytes;
@@ -134,19 +94,6 @@ bool IsDirectory(std::string_view path) {
          (attributes & dos::AttrDirectory) != 0;
 }
 
-std::string IconDirectory(std::string_view programPath) {
-  std::string directory = FirstIconDirectory(std::string(DirectoryPrefix(programPath)) +
-                                             std::string(GalleryConfigName));
-  if (directory.empty()) directory = FirstIconDirectory(GalleryConfigDefault);
-  if (directory.empty()) {
-    if (programPath.size() >= 2 && programPath[1] == ':')
-      return std::string(programPath.substr(0, 2)) + "\\";
-    return {};
-  }
-  if (!IsSeparator(directory.back()) && directory.back() != ':') directory += '\\';
-  return directory;
-}
-
 std::string NextFreeName(std::string_view directory) {
   for (int n = 1; n <= IconNumberLimit; ++n) {
     std::array<char, 9> name{};
@@ -154,16 +101,6 @@ std::string NextFreeName(std::string_view directory) {
     if (PathIsFree(std::string(directory) + name.data() + ".ICN")) return name.data();
   }
   return {};
-}
-
-std::string IconFileName(std::string_view typed, std::string_view directory) {
-  std::string name(Trim(typed));
-  if (name.empty()) return name;
-  if (DirectoryPrefix(name).empty()) name = std::string(directory) + name;
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string_view last = LastPart(name);
-  if (!last.empty() && last.find('.') == std::string_view::npos) name += ".ICN";
-  return name;
 }
 
 bool ValidDosName(std::string_view path) {
@@ -183,37 +120,14 @@ bool ValidDosName(std::string_view path) {
   return true;
 }
 
-bool PathIsFree(std::string_view path) {
-  uint16_t attributes = 0;
-  return dos::GetAttributes(path, attributes) != dos::ErrorNone;
-}
-
 icons::Check WriteIcon(std::string_view path, const icons::PalmtopImage& icon) {
-  if (!CanCreate(path)) return icons::Refuse(icons::MessageCannotCreate);
-  const std::string prefix(DirectoryPrefix(path));
-  std::string temporary;
-  dos::Handle handle = dos::InvalidHandle;
-  for (int k = 0; k < TemporaryNameTries && handle == dos::InvalidHandle; ++k) {
-    std::array<char, 13> name{};
-    std::snprintf(name.data(), name.size(), "ICNSV%03d.$$$", k);
-    temporary = prefix + name.data();
-    handle = dos::CreateNew(temporary);
-    // Taken by another file: try the next name; any other refusal is final.
-    if (handle == dos::InvalidHandle && !dos::Exists(temporary))
+  const icons::PalmtopImage file = icons::WritePalmtopIcon(icon);
+  switch (WriteWholeFile(path, file, "ICNSV")) {
+    case WriteDone:
+      return icons::Accept();
+    case WriteCannotWrite:
+      return icons::Refuse(icons::MessageCannotWrite);
+    default:
       return icons::Refuse(icons::MessageCannotCreate);
   }
-  if (handle == dos::InvalidHandle) return icons::Refuse(icons::MessageCannotCreate);
-
-  const icons::PalmtopImage file = icons::WritePalmtopIcon(icon);
-  const int32_t written = dos::Write(handle, file);
-  const bool closed = dos::Close(handle) == 0;
-  if (written != static_cast<int32_t>(file.size()) || !closed) {
-    dos::Delete(temporary);
-    return icons::Refuse(icons::MessageCannotWrite);
-  }
-  if (dos::Replace(temporary, path) != dos::ErrorNone) {
-    dos::Delete(temporary);
-    return icons::Refuse(icons::MessageCannotCreate);
-  }
-  return icons::Accept();
 }

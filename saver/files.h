@@ -1,7 +1,8 @@
 #pragma once
 // The saver's files, through DOS: reading a picture into the heap, the
-// pictures a folder holds, where icons go and under which names, and writing
-// an icon through a temporary file renamed over the target.
+// pictures a folder holds, the names icons are offered under, and writing an
+// icon whole. Where icons go and the names typed for them are the kit's
+// (kit/config/icon_files.h).
 
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "icons/check.h"
 #include "icons/palmtop_icon.h"
+#include "kit/config/icon_files.h"
 #include "saver/picture.h"
 
 // The folder the open dialog lists first.
@@ -37,25 +39,14 @@ std::vector<std::string> ListPictures(std::string_view folder);
 // True when `path` names a directory.
 bool IsDirectory(std::string_view path);
 
-// Where icons go, as a prefix ending in "\": the first directory of the
-// gallery's IconPath in MOSAK.CFG beside this program, else in
-// C:\BIN\MOSAK.CFG; else the root of the program's own drive.
-std::string IconDirectory(std::string_view programPath);
 // The first free name ICON0001 to ICON9999 (without ".ICN") in `directory`,
 // or "" when all are taken.
 std::string NextFreeName(std::string_view directory);
-// The typed name made into a path: blanks around it dropped, in capitals,
-// ".ICN" added without an extension, and a bare name put into `directory`.
-// Empty when nothing was typed.
-std::string IconFileName(std::string_view typed, std::string_view directory);
 // True when the last part of `path` is a DOS 8.3 name.
 bool ValidDosName(std::string_view path);
-// True when nothing of that name exists.
-bool PathIsFree(std::string_view path);
-// Writes the icon's 200 bytes under a temporary name in the target's
-// directory and renames that over `path` only when all of it is written.
-// Refusals: icons::MessageCannotCreate, icons::MessageCannotWrite.
+// Writes the icon's 200 bytes under a temporary name beside the file `path`
+// names (for a symbolic link, beside the file it points to) and moves that
+// over `path` only when all of it is written; a temporary left by a killed
+// save is taken over. Refusals: icons::MessageCannotCreate,
+// icons::MessageCannotWrite.
 icons::Check WriteIcon(std::string_view path, const icons::PalmtopImage& icon);
-
-// Everything up to and including the last separator or the drive's colon.
-std::string_view DirectoryPrefix(std::string_view path);

@@ -155,7 +155,7 @@ int SaverAskPicture() {
 }
 
 int SaverSave() {
-  const std::string directory = IconDirectory(Saver.programPath);
+  const std::string directory = NewIconDirectory(Saver.programPath);
   std::string padded = NextFreeName(directory);
   if (padded.size() < NameFieldChars) padded.resize(NameFieldChars, ' ');
   const std::string into = Shown(directory);

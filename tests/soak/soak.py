@@ -174,7 +174,7 @@ EVENTS = {
     "LOOKSEE started by MOSAK": re.compile(r"^MOSAK\.EXE START C:\\BIN\\LOOKSEE\.EXE"),
     "editor started": re.compile(r" START [Dd]:\\BIN\\ICN200LX\.EXE"),
     "icons deleted": re.compile(r" DOS delete \".*\.ICN\" -> 0$", re.I),
-    "icons written": re.compile(r" DOS replace .* -> 0$"),
+    "icons written": re.compile(r" DOS (replace|commit) .* -> 0$"),
 }
 READ = re.compile(r" INT 16 AX=(00|10)[0-9A-F]{2} ")
 
