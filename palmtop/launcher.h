@@ -84,6 +84,7 @@ struct Layout {
   bool installed = false;
   std::string loader;        // the cgagraph loader
   std::string windowModule;  // the window front-end
+  std::string pngModule;     // the PNG screenshot writer
   std::string demoData;      // the demo drives C and D
   std::string demoPrograms;  // C/BIN/*.EXE and D/BIN/*.EXE of the demo drives
 };

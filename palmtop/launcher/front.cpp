@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "palmtop/launcher/front_end.h"
+#include "palmtop/launcher/png_module.h"
 
 namespace palmtop {
 
@@ -43,11 +44,13 @@ Layout FindLayout(const std::string& self) {
     layout.installed = true;
     layout.loader = libexec + "/cgagraph";
     layout.windowModule = libexec + "/" + WindowModuleFile;
+    layout.pngModule = libexec + "/" + PngModuleFile;
     layout.demoData = self + "/../share/mosak/demo";
     layout.demoPrograms = libexec;
   } else {
     layout.loader = self + "/cgagraph";
     layout.windowModule = self + "/" + WindowModuleFile;
+    layout.pngModule = self + "/" + PngModuleFile;
     layout.demoData = self + "/../demo";
     layout.demoPrograms = layout.demoData;
   }

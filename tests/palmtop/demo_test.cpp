@@ -176,6 +176,7 @@ fs::path Install(const e2e::TempDir& tmp) {
   fs::create_directories(libexec / "D" / "BIN");
   fs::copy_file(e2e::Bin("palmtop"), prefix / "bin" / "palmtop");
   fs::copy_file(e2e::Bin("cgagraph"), libexec / "cgagraph");
+  fs::copy_file(e2e::Bin("palmtop-png.so"), libexec / "palmtop-png.so");
   for (const char* program : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE", "D/BIN/ICN200LX.EXE"})
     fs::copy_file(BuildDemo / program, libexec / program);
   const fs::path share = prefix / "share" / "mosak" / "demo";
@@ -201,10 +202,12 @@ TEST(Demo, AnInstalledLauncherFindsItsFilesUnderItsPrefix) {
   EXPECT_EQ(r.status, 124) << r.err;
   EXPECT_NE(r.out.find("ENV CGAGRAPH=Y:\\cgagraph"), std::string::npos) << r.out;
 
-  // The gallery loads the graphics service through it.
-  r = Demo(tmp / "demo.pbm", {"--demo", "--no-cgagraph"}, palmtop);
+  // The gallery loads the graphics service through it; the PNG writer is
+  // the installed one.
+  r = Demo(tmp / "demo.png", {"--demo", "--no-cgagraph"}, palmtop);
   ASSERT_EQ(r.status, 124) << r.err;
-  EXPECT_TRUE(ShowsTheGallery(tmp / "demo.pbm"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ShowsTheGallery(tmp / "demo.png"));
   const fs::path copy = tmp / "data" / "mosak" / "demo";
   EXPECT_EQ(e2e::ReadFile(copy / "C" / "BIN" / "MOSAK.EXE"),
             e2e::ReadFile(prefix / "libexec" / "mosak" / "C" / "BIN" / "MOSAK.EXE"));

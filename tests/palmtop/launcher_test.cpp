@@ -248,6 +248,93 @@ TEST(Launcher, AHeadlessRunNeverLoadsTheWindowsLibraries) {
   EXPECT_NE(r.out.find("LAUNCHER SDL none"), std::string::npos) << r.out;
 }
 
+// The PNG writer is a module: a run loads libpng with its first PNG
+// screenshot, not before, and not for a PBM.
+TEST(Launcher, OnlyAPngScreenshotLoadsLibpng) {
+  e2e::TempDir tmp;
+  const std::string first = (tmp / "first.pbm").string(), png = (tmp / "same.png").string(),
+                    pbm = (tmp / "same.pbm").string();
+  e2e::RunResult r =
+      Echo("\"m\" shot:" + first + " \"m\" shot:" + png + " shot:" + pbm + " \"m\" \"q\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> loaded;
+  for (std::size_t at = r.out.find("LAUNCHER PNG "); at != std::string::npos;
+       at = r.out.find("LAUNCHER PNG ", at + 1))
+    loaded.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"LAUNCHER PNG none", "LAUNCHER PNG none",
+                                              "LAUNCHER PNG loaded"}));
+  const e2e::Picture fromPng = e2e::ReadPicture(png), fromPbm = e2e::ReadPicture(pbm);
+  ASSERT_FALSE(fromPng.empty());
+  EXPECT_GT(fromPng.CountInk(0, 13, 639, 34), 0) << "keyecho wrote no key lines";
+  EXPECT_EQ(e2e::FirstDifference(fromPng, fromPbm), "");
+}
+
+// Runs keyecho under `launcher` with the keys and, unless the keys take it,
+// --screenshot `file`.
+e2e::RunResult EchoShot(const std::string& launcher, const std::string& keys,
+                        const std::string& file) {
+  Args a{launcher, "--headless", "--keys", keys};
+  if (keys.find("shot:") == std::string::npos) a.insert(a.end(), {"--screenshot", file});
+  a.push_back(e2e::Bin("keyecho"));
+  return e2e::Run(a);
+}
+
+// A launcher without its PNG writer beside it still runs, and writes PBM.
+TEST(Launcher, WithoutItsPngWriterAPngScreenshotIsOneLineAndTheRunGoesOn) {
+  e2e::TempDir tmp;
+  std::filesystem::create_directories(tmp / "alone");
+  const std::string alone = (tmp / "alone" / "palmtop").string();
+  std::filesystem::copy_file(e2e::Bin("palmtop"), alone);
+  const std::string png = (tmp / "a.png").string(), token = (tmp / "b.png").string(),
+                    pbm = (tmp / "c.pbm").string();
+  struct Case {
+    std::string keys;
+    std::string file;
+    int status;
+  } cases[] = {{"\"q\"", png, 0}, {"shot:" + token + " F1", token, 124}, {"\"q\"", pbm, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys + " " + c.file);
+    e2e::RunResult r = EchoShot(alone, c.keys, c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.file == pbm) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_FALSE(e2e::ReadPicture(c.file).empty());
+      continue;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("palmtop: cannot write screenshot " + c.file +
+                              ": the PNG writer cannot be loaded (",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(c.file));  // not even an empty one
+  }
+}
+
+TEST(Launcher, AnUnwritableScreenshotIsOneLineAndTheRunGoesOn) {
+  e2e::TempDir tmp;
+  for (const char* full : {"full.png", "full.pbm"})
+    std::filesystem::create_symlink("/dev/full", tmp / full);
+  struct Case {
+    std::string keys;
+    std::string file;
+    int status;
+    std::string why;  // what follows the file's name
+  } cases[] = {
+      {"F1", (tmp / "absent" / "end.png").string(), 124, ": No such file or directory"},
+      {"\"q\"", (tmp / "full.png").string(), 0, ": "},  // libpng's words or the C library's
+      {"\"q\"", (tmp / "full.pbm").string(), 0, ": No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    e2e::RunResult r = EchoShot(e2e::Bin("palmtop"), c.keys, c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("palmtop: cannot write screenshot " + c.file + c.why, 0), 0u) << r.err;
+  }
+}
+
 TEST(Launcher, ADisplayThatCannotBeOpenedIsOneLine) {
   if (!std::filesystem::exists(e2e::Bin("palmtop-window.so")))
     GTEST_SKIP() << "built without the window";

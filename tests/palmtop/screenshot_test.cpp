@@ -1,5 +1,6 @@
-// Screenshots as other programs read them: the launcher writes its PNG
-// itself, so libpng (through the tests' reader) checks every pixel of it.
+// Screenshots as other programs read them: every pixel is read back through
+// the tests' own reader. The PNG writer is the module beside this test, as it
+// is beside the launcher.
 #include <gtest/gtest.h>
 
 #include <random>

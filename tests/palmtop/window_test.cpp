@@ -316,7 +316,8 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   ASSERT_FALSE(want.empty());
   ASSERT_GT(want.CountInk(0, 13, 639, 34), 0) << "keyecho wrote no key lines";
 
-  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2"}, {"--status", "3"}));
+  const std::string end = (tmp_ / "end.png").string();
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "2", "--screenshot", end}, {"--status", "3"}));
   EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop - keyecho\n");
   EXPECT_EQ(Type("F1", 1), Args({"KEY 3B00"}));
   EXPECT_EQ(Type("a", 2), Args({"KEY 3B00", "KEY 1E61"}));
@@ -332,9 +333,13 @@ TEST_F(WindowTest, ShowsTheScreenScaledInTheLcdColoursAndEndsWithTheProgram) {
   EXPECT_EQ(e2e::FirstDifference(shown, want), "") << shown.Art(0, 0, 120, 35);
 
   // The window's libraries are loaded now (a headless run has none).
-  EXPECT_EQ(Type("m", 1, {"LAUNCHER "}), Args({"LAUNCHER SDL loaded"}));
+  EXPECT_EQ(Type("m", 1, {"LAUNCHER SDL "}), Args({"LAUNCHER SDL loaded"}));
   Type("q", 4);
   EXPECT_EQ(AwaitEnd(), 3) << Err();
+  // The window writes its PNG screenshot with the same writer as headless.
+  const e2e::Picture last = e2e::ReadPicture(end);
+  ASSERT_FALSE(last.empty()) << Err();
+  EXPECT_EQ(e2e::FirstDifference(last, want, 0, 0, 639, 34), "");
 }
 
 TEST_F(WindowTest, PcKeysGiveThePalmtopsKeyCodes) {

@@ -9,7 +9,7 @@
 // and the check (AH = 01h/11h) as a polling menu does; --child runs PROGRAM
 // with ARGS when F2 is read, --loader runs the program CGAGRAPH names, then
 // it goes on; "c" ends it by a segfault, "s" spins without end, "a" asks the
-// heap for N bytes, "m" prints whether its launcher has SDL loaded.
+// heap for N bytes, "m" prints whether its launcher has SDL and libpng loaded.
 #include <unistd.h>
 
 #include <csignal>
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -107,8 +108,11 @@ int main(int argc, char** argv) {
       std::ifstream maps("/proc/" + std::to_string(getppid()) + "/maps");
       const std::string mapped((std::istreambuf_iterator<char>(maps)),
                                std::istreambuf_iterator<char>());
-      std::printf("LAUNCHER SDL %s\n",
-                  mapped.find("libSDL2") != std::string::npos ? "loaded" : "none");
+      const std::pair<const char*, const char*> libraries[] = {{"SDL", "/libSDL2"},
+                                                               {"PNG", "/libpng"}};
+      for (const auto& [name, file] : libraries)
+        std::printf("LAUNCHER %s %s\n", name,
+                    mapped.find(file) != std::string::npos ? "loaded" : "none");
       std::fflush(stdout);
     }
     if ((key & 0xFF) == 'a') {
