@@ -122,7 +122,7 @@ void ShowIcon(const PalmtopImage& image, PathBuffer& path) {
 }
 
 std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.rfind('\\');
+  const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -26,7 +26,8 @@ int ConvertWindowsIcon(PalmtopImage& image, std::string_view path);
 // the path's name part is put in capitals in place. Leaves Font10x11 and rule
 // 8 set.
 void ShowIcon(const PalmtopImage& image, PathBuffer& path);
-// The text after the last backslash, or the whole path.
+// The text after the last backslash or slash (DOS takes both), or the whole
+// path.
 std::string_view BaseName(std::string_view path);
 // The frame (27, 97)-(76, 134) and the image at (30, 100).
 void ShowActualSize(const PalmtopImage& image);

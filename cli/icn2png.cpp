@@ -93,7 +93,9 @@ std::vector<SheetIcon> ReadIconDirectory(
   for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (EndsWithIcn(name) && !it->is_directory(ec)) files.emplace_back(Capitals(name), it->path());
+    // Files only, as the palmtop lists them: opening a FIFO would wait for ever.
+    if (EndsWithIcn(name) && it->is_regular_file(ec))
+      files.emplace_back(Capitals(name), it->path());
   }
   std::sort(files.begin(), files.end());
   std::vector<SheetIcon> icons;

@@ -20,9 +20,10 @@ constexpr int ScaleLimit = 64;
 std::string_view ReadIcon(const std::filesystem::path& path, icons::PalmtopImage& image,
                           std::vector<uint8_t>& buffer);
 
-// The palmtop icons of a directory (names ending in .ICN in any case), in the
-// order DOS lists them: by their names in capitals. Refused files are left
-// out and reported through `refused` (path, message).
+// The palmtop icons of a directory (regular files, links followed, with names
+// ending in .ICN in any case), in the order DOS lists them: by their names in
+// capitals. Refused files are left out and reported through `refused` (path,
+// message).
 std::vector<SheetIcon> ReadIconDirectory(
     const std::filesystem::path& directory,
     std::vector<std::pair<std::filesystem::path, std::string_view>>& refused);

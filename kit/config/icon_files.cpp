@@ -41,8 +41,16 @@ std::string FirstIconDirectory(std::string_view configFile) {
   LoadConfigFile(configFile);
   const char* iconPath = ConfigString("Settings", "IconPath", nullptr);
   if (iconPath == nullptr) return {};
-  const std::string_view all = iconPath;
-  return std::string(Trim(all.substr(0, all.find(';'))));
+  // The gallery skips empty entries, so its first directory is the first
+  // that holds something.
+  for (std::string_view rest = iconPath; !rest.empty();) {
+    const std::size_t end = rest.find(';');
+    const std::string_view entry = Trim(rest.substr(0, end));
+    if (!entry.empty()) return std::string(entry);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return {};
 }
 
 }  // namespace

@@ -50,6 +50,18 @@ TEST_F(ShowIconTest, ShorterNameReplacesALongerOneAndAllClearAndAllSetShow) {
   ExpectShown(drive_.Shot("clear.pbm"), clear, "A.ICN", false);
 }
 
+// DOS takes "/" as a separator too: the name line shows the file's name,
+// not the path before it.
+TEST_F(ShowIconTest, NameLineShowsTheNameOfAPathWithSlashes) {
+  const WindowsPixels pixels = RandomWindowsPixels(3);
+  e2e::WriteFile(Icons() / "paint.ico", Bytes(pixels));
+  const std::string clear = "BKSP BKSP BKSP BKSP BKSP BKSP BKSP BKSP BKSP ";  // "C:\ICONS\"
+  const e2e::RunResult run = Run("SPACE F2 " + clear + "\"C:/ICONS/paint.ico\" ENTER " +
+                                 drive_.ShotToken("shown.pbm") + " F10");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectShown(drive_.Shot("shown.pbm"), Converted(pixels), "PAINT.ICO", true);
+}
+
 struct Refusal {
   const char* what;
   const char* name;

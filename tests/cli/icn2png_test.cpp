@@ -3,6 +3,7 @@
 // directory in the palmtop's order; refused icons write nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -134,6 +135,32 @@ TEST_F(Icn2PngTest, SheetHoldsEveryIconOfTheDirectoryInThePalmtopsOrder) {
                              2 * 50 * scale - 1),
               0)
         << "column " << col;
+}
+
+// The palmtop lists only files and directories, links followed: a FIFO or
+// a device named like an icon is not one, and opening it would wait for a
+// writer that never comes.
+TEST_F(Icn2PngTest, SheetPassesOverWhatIsNotAFile) {
+  const fs::path icons_dir = dir_ / "icons";
+  fs::create_directories(icons_dir);
+  const icons::PalmtopImage a = RandomIcon(1), c = RandomIcon(3);
+  e2e::WriteFile(icons_dir / "A.ICN", Bytes(a));
+  ASSERT_EQ(::mkfifo((icons_dir / "B.ICN").c_str(), 0600), 0);
+  e2e::WriteFile(dir_ / "c-real", Bytes(c));
+  fs::create_symlink(dir_ / "c-real", icons_dir / "C.ICN");
+  fs::create_symlink("/dev/zero", icons_dir / "D.ICN");
+
+  // Bounded, so that a wait on the FIFO fails the test instead of hanging it.
+  const e2e::RunResult run =
+      e2e::Run({"/usr/bin/timeout", "10", e2e::Bin("icn2png"), "--sheet",
+                (dir_ / "sheet.png").string(), icons_dir.string(), "--columns", "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const e2e::Picture sheet = e2e::ReadPicture(dir_ / "sheet.png");
+  ASSERT_EQ(sheet.width, 2 * 76 + 1);
+  ASSERT_EQ(sheet.height, 50 + 1);
+  EXPECT_EQ(Differs(sheet, a, 1, 16, 3), "");
+  EXPECT_EQ(Differs(sheet, c, 1, 76 + 16, 3), "");
 }
 
 TEST_F(Icn2PngTest, SheetOfADirectoryWithoutIconsIsRefused) {

@@ -240,6 +240,9 @@ TEST_F(IcnEditTest, NewIconsAreOfferedTheGallerysFirstIconDirectory) {
       {"a configuration beside the editor first",
        "[Settings]\r\nIconPath= C:\\OTHER ;C:\\ICONS\r\n", true, "C:\\OTHER\\",
        drives_.c() / "OTHER" / "ROBOT.ICN"},
+      {"empty entries skipped, as the gallery skips them",
+       "[Settings]\r\nIconPath=;;C:\\OTHER;C:\\ICONS\r\n", true, "C:\\OTHER\\",
+       drives_.c() / "OTHER" / "ROBOT.ICN"},
       {"no configuration: the editor's drive", nullptr, false, "D:\\", drives_.d() / "ROBOT.ICN"},
   };
   const std::string config = e2e::ReadFile(drives_.c() / "BIN" / "MOSAK.CFG");

@@ -43,6 +43,7 @@ TEST_F(IconFiles, NewIconsGoToTheFirstIconPathDirectoryOfTheGallerysConfiguratio
       {"[Settings]\r\nIconPath=C:\\ICONS\r\n", nullptr, "C:\\ICONS\\"},
       {"[Settings]\r\nIconPath= C:\\A\\ ; D:\\B\r\n", nullptr, "C:\\A\\"},
       {"[Settings]\r\nIconPath=D:\r\n", nullptr, "D:"},
+      {"[Settings]\r\nIconPath=;; C:\\OTHER;C:\\ICONS\r\n", nullptr, "C:\\OTHER\\"},
       {nullptr, "[Settings]\r\nIconPath=C:\\BINICONS\r\n", "C:\\BINICONS\\"},
       {"[Settings]\r\nIconPath=C:\\MINE\r\n", "[Settings]\r\nIconPath=C:\\BIN\r\n", "C:\\MINE\\"},
       {"[Other]\r\nIconPath=C:\\NOT\r\n", nullptr, "C:\\"},
