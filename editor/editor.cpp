@@ -7,6 +7,7 @@
 
 #include "editor/screen.h"
 #include "editor/storage.h"
+#include "kit/dialogs/help.h"
 #include "kit/dialogs/query.h"
 #include "kit/graphics/graphics.h"
 #include "kit/graphics/start.h"
@@ -88,8 +89,6 @@ const std::array<const char*, 12> HelpLines = {
     "F10 or ESC ..... Quit; asks first when not saved",
     "",
 };
-const KeyLabels PressAnyKeyLabels = {nullptr, "Press", "Any", "Key", nullptr,
-                                     nullptr, "Press", "Any", "Key", nullptr};
 
 void Notice(const char* title, std::string_view line1, std::string_view line2) {
   const std::string first(line1), second(line2);
@@ -228,18 +227,7 @@ int EditorQuit() {
 }
 
 void EditorHelp() {
-  int16_t widest = 0;
-  for (const char* line : HelpLines) widest = std::max(widest, TextWidthFn(Font10x11, line));
-  const auto left = static_cast<int16_t>((ScreenWidth - widest) / 2);
-  Window* window =
-      WindowOpen(WinStylePlain, static_cast<int16_t>(left - 15), 14,
-                 static_cast<int16_t>(left + widest + 15), 176, "I c o n   E d i t o r   H e l p");
-  for (std::size_t i = 0; i < HelpLines.size(); ++i)
-    DrawTextFn(left, static_cast<int16_t>(32 + 12 * static_cast<int16_t>(i)), RuleCell, Font10x11,
-               HelpLines[i]);
-  DrawKeyLabels(PressAnyKeyLabels);
-  ReadKey();
-  WindowClose(window);
+  ShowHelpLines("I c o n   E d i t o r   H e l p", HelpLines, 176);
 }
 
 int EditorOpen(int argc, char** argv) {

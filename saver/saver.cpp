@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "kit/bars/bars.h"
+#include "kit/dialogs/help.h"
 #include "kit/dialogs/query.h"
 #include "kit/graphics/graphics.h"
 #include "kit/graphics/start.h"
@@ -38,8 +39,6 @@ const std::array<const char*, 12> HelpLines = {
     "Icons go to the first IconPath directory of",
     "MOSAK.CFG; the gallery lists them.",
 };
-const KeyLabels PressAnyKeyLabels = {nullptr, "Press", "Any", "Key", nullptr,
-                                     nullptr, "Press", "Any", "Key", nullptr};
 const KeyLabels StartKeyLabels = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -190,18 +189,7 @@ int SaverSave() {
 }
 
 void SaverHelp() {
-  int16_t widest = 0;
-  for (const char* line : HelpLines) widest = std::max(widest, TextWidthFn(Font10x11, line));
-  const auto left = static_cast<int16_t>((ScreenWidth - widest) / 2);
-  Window* window =
-      WindowOpen(WinStylePlain, static_cast<int16_t>(left - 15), 14,
-                 static_cast<int16_t>(left + widest + 15), 182, "I c o n   S a v e r   H e l p");
-  for (std::size_t i = 0; i < HelpLines.size(); ++i)
-    DrawTextFn(left, static_cast<int16_t>(32 + 12 * static_cast<int16_t>(i)), RuleCell, Font10x11,
-               HelpLines[i]);
-  DrawKeyLabels(PressAnyKeyLabels);
-  ReadKey();
-  WindowClose(window);
+  ShowHelpLines("I c o n   S a v e r   H e l p", HelpLines, 182);
 }
 
 int SaverStart(int argc, char** argv) {
