@@ -275,7 +275,9 @@ int Ico2IcnMain(int argc, char** argv) {
   // Reports keep the order of the arguments.
   std::vector<Outcome> outcomes(inputs.size());
   std::vector<PendingWrite> pending(inputs.size());
-  std::vector<Converter> converters(BatchWorkers(inputs.size()));
+  // Converting costs far less than naming: one thread keeps the namer busy.
+  constexpr std::size_t threads = 1;
+  std::vector<Converter> converters(BatchWorkers(inputs.size(), threads));
   RunBatch(
       inputs.size(),
       [&](std::size_t worker, std::size_t k) {
@@ -285,7 +287,8 @@ int Ico2IcnMain(int argc, char** argv) {
       },
       [&](std::size_t k) {
         if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
-      });
+      },
+      threads);
 
   int failures = 0;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
