@@ -22,23 +22,26 @@ constexpr std::size_t BatchChunk = 32;
 // How many chunks the first step may run ahead of the second: each file
 // between them holds an open temporary file.
 constexpr std::size_t BatchWindowChunks = 8;
-// Threads of the first step: reading and converting cost about what naming
-// costs, so two keep the one naming thread busy.
+// Threads of the first step where reading and converting cost about what
+// naming costs: two keep the one naming thread busy. A tool whose first step
+// costs much less asks for one, as more would only wait.
 constexpr std::size_t BatchFirstStepThreads = 2;
 
-// How many first-step workers RunBatch uses for `count` files; a caller
-// keeps that many sets of per-thread state.
-constexpr std::size_t BatchWorkers(std::size_t count) {
-  return count < BatchThreadThreshold ? 1 : BatchFirstStepThreads;
+// How many first-step workers RunBatch uses for `count` files when asked for
+// `threads`; a caller keeps that many sets of per-thread state.
+constexpr std::size_t BatchWorkers(std::size_t count, std::size_t threads = BatchFirstStepThreads) {
+  return count < BatchThreadThreshold ? 1 : threads;
 }
 
 // Calls `begin(worker, k)` for every k of [0, count), worker < BatchWorkers
-// (count), each worker's files in order, and `finish(k)` for every k in
-// order, each after its begin. Small batches run on the calling thread.
+// (count, threads), each worker's files in order, and `finish(k)` for every
+// k in order, each after its begin. Small batches run on the calling thread;
+// larger ones name on a thread of their own, even with one first-step worker.
 template <class Begin, class Finish>
-void RunBatch(std::size_t count, Begin&& begin, Finish&& finish) {
-  const std::size_t workers = BatchWorkers(count);
-  if (workers == 1) {
+void RunBatch(std::size_t count, Begin&& begin, Finish&& finish,
+              std::size_t threads = BatchFirstStepThreads) {
+  const std::size_t workers = BatchWorkers(count, threads);
+  if (count < BatchThreadThreshold) {
     for (std::size_t k = 0; k < count; ++k) {
       begin(std::size_t{0}, k);
       finish(k);
@@ -61,8 +64,8 @@ void RunBatch(std::size_t count, Begin&& begin, Finish&& finish) {
     }
   };
   {
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(first, w);
+    std::vector<std::jthread> others;
+    for (std::size_t w = 1; w < workers; ++w) others.emplace_back(first, w);
     std::jthread namer([&] {
       for (std::size_t c = 0; c < chunks; ++c) {
         ready[c].wait(false, std::memory_order_acquire);

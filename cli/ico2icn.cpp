@@ -11,6 +11,7 @@
 #include "cli/colours.h"
 #include "cli/files.h"
 #include "cli/options.h"
+#include "icons/windows_icon.h"
 #include "palmtop/version.h"
 
 namespace cli {
@@ -79,6 +80,13 @@ ReadResult ReadInput(const fs::path& input, std::vector<uint8_t>& buffer, std::s
 
 std::string ConvertBytes(std::span<const uint8_t> bytes, const Conversion& conversion,
                          Converter& converter, icons::PalmtopImage& icon) {
+  // The palmtop's own form, the common case, converted straight from its bits.
+  const bool firstImage =
+      conversion.choice.index <= 1 &&
+      (conversion.choice.size == 0 || conversion.choice.size == icons::WindowsSide);
+  if (conversion.rule.kind == icons::InkColours && firstImage && icons::IsPlainWindowsIcon(bytes) &&
+      icons::ConvertWindowsIcon(bytes, conversion.options, icon).ok())
+    return {};
   icons::Verdict verdict = icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture);
   if (!verdict.ok()) return std::move(verdict.message);
   icons::PlaceImage(converter.picture, conversion.rule, conversion.options, icon);
@@ -267,7 +275,9 @@ int Ico2IcnMain(int argc, char** argv) {
   // Reports keep the order of the arguments.
   std::vector<Outcome> outcomes(inputs.size());
   std::vector<PendingWrite> pending(inputs.size());
-  std::vector<Converter> converters(BatchWorkers(inputs.size()));
+  // Converting costs far less than naming: one thread keeps the namer busy.
+  constexpr std::size_t threads = 1;
+  std::vector<Converter> converters(BatchWorkers(inputs.size(), threads));
   RunBatch(
       inputs.size(),
       [&](std::size_t worker, std::size_t k) {
@@ -277,7 +287,8 @@ int Ico2IcnMain(int argc, char** argv) {
       },
       [&](std::size_t k) {
         if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
-      });
+      },
+      threads);
 
   int failures = 0;
   for (std::size_t k = 0; k < inputs.size(); ++k) {

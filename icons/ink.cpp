@@ -1,6 +1,7 @@
 #include "icons/ink.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace icons {
@@ -32,6 +33,27 @@ std::vector<Cover> Covers(int32_t from, int32_t to) {
   }
   return covers;
 }
+
+// NearestStandardColour remembered by colour: a picture holds few colours
+// (a decoded icon at most its table's 16 or 256), each met many times.
+class NearestCache {
+ public:
+  NearestCache() { keys_.fill(Empty); }
+  int Of(Rgb colour) {
+    const uint32_t key = uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
+    const std::size_t slot = (key * 0x9E3779B1u) >> 24;
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      values_[slot] = static_cast<uint8_t>(NearestStandardColour(colour));
+    }
+    return values_[slot];
+  }
+
+ private:
+  static constexpr uint32_t Empty = 0xFFFFFFFFu;  // no colour's key
+  std::array<uint32_t, 256> keys_{};
+  std::array<uint8_t, 256> values_{};
+};
 
 uint8_t Clamp(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
@@ -70,6 +92,7 @@ BitImage InkImage(const RgbaImage& image, const InkRule& rule, const ConversionO
   const auto width = static_cast<std::size_t>(image.width);
   // The dither's errors for this row and the next, one slot of margin each side.
   std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
+  NearestCache nearest;
   for (int32_t y = 0; y < image.height; ++y) {
     for (int32_t x = 0; x < image.width; ++x) {
       const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
@@ -96,7 +119,7 @@ BitImage InkImage(const RgbaImage& image, const InkRule& rule, const ConversionO
         if (opaque(x, y + 1)) next[i] += error * 5.0f / 16.0f;
         if (opaque(x + 1, y + 1)) next[i + 1] += error * 1.0f / 16.0f;
       } else {
-        black = options.colours[static_cast<std::size_t>(NearestStandardColour(rgb))].selected != 0;
+        black = options.colours[static_cast<std::size_t>(nearest.Of(rgb))].selected != 0;
       }
       ink.black[at] = black != reverse;
     }
@@ -174,17 +197,29 @@ Placement PlacementOf(int32_t width, int32_t height) {
 void PlaceImage(const RgbaImage& image, const InkRule& rule, const ConversionOptions& options,
                 PalmtopImage& icon) {
   icon = BlankPalmtopImage();
-  const bool background = BackgroundBit(options);
-  for (int y = 0; y < PalmtopHeight; ++y)
-    for (int x = 0; x < PalmtopWidth; ++x) SetPalmtopPixel(icon, x, y, background);
+  // A row is built whole in the low 48 bits, column 0 at bit 47, then stored.
+  constexpr int RowBits = 8 * static_cast<int>(PalmtopRowBytes);
+  const uint64_t inside = ((uint64_t{1} << PalmtopWidth) - 1) << (RowBits - PalmtopWidth);
+  const uint64_t background = BackgroundBit(options) ? inside : 0;
+  const auto store = [&](int32_t y, uint64_t row) {
+    const std::size_t at = PalmtopHeaderBytes + PalmtopRowBytes * static_cast<std::size_t>(y);
+    for (std::size_t k = 0; k < PalmtopRowBytes; ++k)
+      icon[at + k] = static_cast<uint8_t>(row >> (RowBits - 8 * static_cast<int>(k + 1)));
+  };
+  for (int32_t y = 0; y < PalmtopHeight; ++y) store(y, background);
   const Placement place = PlacementOf(image.width, image.height);
   if (place.width == 0) return;
   const bool same = place.width == image.width && place.height == image.height;
   const BitImage ink =
       InkImage(same ? image : ScaleImage(image, place.width, place.height), rule, options);
-  for (int32_t y = 0; y < ink.height; ++y)
-    for (int32_t x = 0; x < ink.width; ++x)
-      SetPalmtopPixel(icon, place.x + x, place.y + y, ink.At(x, y));
+  const uint64_t covered = ((uint64_t{1} << ink.width) - 1) << (RowBits - place.x - ink.width);
+  for (int32_t y = 0; y < ink.height; ++y) {
+    uint64_t bits = 0;
+    const uint8_t* row =
+        ink.black.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(ink.width);
+    for (int32_t x = 0; x < ink.width; ++x) bits = bits << 1 | uint64_t{row[x] != 0};
+    store(place.y + y, (background & ~covered) | (bits << (RowBits - place.x - ink.width)));
+  }
 }
 
 }  // namespace icons

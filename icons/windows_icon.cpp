@@ -35,6 +35,18 @@ Check CheckWindowsIcon(std::span<const uint8_t> bytes) {
   return Accept();
 }
 
+bool IsPlainWindowsIcon(std::span<const uint8_t> bytes) {
+  if (!CheckWindowsIcon(bytes).ok()) return false;
+  const auto head = LoadRecord<IconDirRecord>(bytes, 0);
+  const auto entry = LoadRecord<IconDirEntryRecord>(bytes, EntryOffset);
+  const auto info = LoadRecord<BitmapInfoRecord>(bytes, InfoOffset);
+  return head.count == 1 && entry.imageOffset == InfoOffset &&
+         entry.bytesInRes == WindowsIconSize - InfoOffset &&
+         info.size == sizeof(BitmapInfoRecord) && info.width == WindowsSide &&
+         info.height == 2 * WindowsSide && info.bitCount == 4 && info.compression == 0 &&
+         (info.clrUsed == 0 || info.clrUsed == ColourCount);
+}
+
 namespace {
 
 // The standard colour that the icon's own colour table gives `value`.

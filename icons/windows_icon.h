@@ -43,6 +43,14 @@ Check CheckWindowsIcon(std::span<const uint8_t> bytes);
 Check ConvertWindowsIcon(std::span<const uint8_t> bytes, const ConversionOptions& options,
                          PalmtopImage& image);
 
+// True when `bytes` is the 766-byte form laid out as its own headers say
+// (one entry at offset 22 of 744 bytes, a 40-byte bitmap header of 32 x 64
+// pixels at 4 bits, uncompressed, a table of 16 entries), so that
+// ConvertWindowsIcon reads exactly the pixels a reader of any icon file
+// (icon_file.h) takes from it, and converts them as PlaceImage does under
+// InkColours.
+bool IsPlainWindowsIcon(std::span<const uint8_t> bytes);
+
 // A 32 x 32 picture of palette indices with transparency, top row first.
 struct WindowsPixels {
   std::array<std::array<uint8_t, WindowsSide>, WindowsSide> colour{};    // 0..15

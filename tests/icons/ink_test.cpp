@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "icons/icon_file.h"
 #include "icons/windows_icon.h"
+#include "support/e2e.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -180,6 +187,88 @@ TEST(InkTest, ColoursTakeTheNearestStandardColour) {
   EXPECT_FALSE(ink.At(2, 0));
   for (int k = 0; k < icons::ColourCount; ++k)
     EXPECT_EQ(icons::NearestStandardColour(icons::StandardPalette[static_cast<std::size_t>(k)]), k);
+}
+
+// Every pixel of the placed icon as the rule says, found pixel by pixel: the
+// nearest standard colour of each picture pixel, the background elsewhere.
+void ExpectPlacedPixelByPixel(const RgbaImage& picture, const std::string& what) {
+  std::mt19937 random(17);
+  const icons::Placement place = icons::PlacementOf(picture.width, picture.height);
+  const RgbaImage placed = place.width == picture.width && place.height == picture.height
+                               ? picture
+                               : icons::ScaleImage(picture, place.width, place.height);
+  for (int round = 0; round < 8; ++round) {
+    ConversionOptions options;
+    for (auto& entry : options.colours) entry.selected = static_cast<int16_t>(random() % 2);
+    options.blackBackground = static_cast<int16_t>(round & 1);
+    options.reverseVideo = static_cast<int16_t>((round >> 1) & 1);
+    const bool background = icons::BackgroundBit(options);
+    PalmtopImage icon{};
+    icons::PlaceImage(picture, {}, options, icon);
+    for (int y = 0; y < icons::PalmtopHeight; ++y)
+      for (int x = 0; x < icons::PalmtopWidth; ++x) {
+        const int px = x - place.x, py = y - place.y;
+        bool want = background;
+        if (px >= 0 && px < place.width && py >= 0 && py < place.height) {
+          const RgbaPixel& p = placed.At(px, py);
+          if (!icons::Transparent(p))
+            want =
+                icons::ColourBit(options, icons::NearestStandardColour({p.red, p.green, p.blue}));
+        }
+        ASSERT_EQ(icons::PalmtopPixel(icon, x, y), want)
+            << what << " round " << round << " pixel (" << x << ", " << y << ")";
+      }
+    for (std::size_t row = 0; row < icons::PalmtopHeight; ++row)
+      ASSERT_EQ(icon[icons::PalmtopHeaderBytes + row * icons::PalmtopRowBytes + 5] & 0x0F, 0)
+          << what << ": bits beyond the image";
+  }
+}
+
+TEST(InkTest, ColoursOfEveryPictureSizeInkAsEachPixelsNearestColour) {
+  std::mt19937 random(23);
+  const std::pair<int32_t, int32_t> sizes[] = {{32, 32}, {44, 32}, {1, 1},
+                                               {13, 7},  {48, 48}, {300, 20}};
+  for (const auto& [w, h] : sizes) {
+    // Colours from all over the cube, so that many share a remembered slot.
+    RgbaImage picture = icons::MakeRgbaImage(w, h);
+    for (auto& p : picture.pixels)
+      p = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+           static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 4 == 0 ? 0 : 255)};
+    ExpectPlacedPixelByPixel(picture, std::to_string(w) + " x " + std::to_string(h));
+  }
+}
+
+TEST(InkTest, ToolIconsOfManyColoursInkAsEachPixelsNearestColour) {
+  const auto icotool = icontest::FindTool("icotool");
+  const auto convert = icontest::FindConvert();
+  if (!icotool && !convert) GTEST_SKIP() << "neither icotool nor ImageMagick is installed";
+  e2e::TempDir work;
+  std::mt19937 random(29);
+  for (const int32_t side : {32, 48}) {
+    RgbaImage source = icons::MakeRgbaImage(side, side);
+    for (auto& p : source.pixels)
+      p = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+           static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 5 == 0 ? 0 : 255)};
+    const std::filesystem::path png = work / ("source" + std::to_string(side) + ".png");
+    icontest::WriteRgbaPng(png, source);
+    std::vector<std::vector<std::string>> makers;
+    for (const char* bits : {"8", "24", "32"})
+      if (icotool) makers.push_back({*icotool, "-c", "-b", bits, "-o", "", png.string()});
+    if (convert) makers.push_back({*convert, png.string(), ""});
+    int n = 0;
+    for (auto& argv : makers) {
+      const std::filesystem::path made =
+          work / (std::to_string(side) + "_" + std::to_string(++n) + ".ico");
+      *std::find(argv.begin(), argv.end(), "") = made.string();
+      const e2e::RunResult run = e2e::Run(argv);
+      ASSERT_EQ(run.status, 0) << argv[0] << ": " << run.err;
+      RgbaImage picture;
+      const icons::Verdict verdict =
+          icons::ReadIconOrPicture(icontest::ReadBytes(made), {}, picture);
+      ASSERT_TRUE(verdict.ok()) << made << ": " << verdict.message;
+      ExpectPlacedPixelByPixel(picture, made.filename().string());
+    }
+  }
 }
 
 }  // namespace
