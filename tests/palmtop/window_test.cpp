@@ -128,8 +128,10 @@ class Display {
       unavailable_ = "no pipe";
       return;
     }
+    // No auto-repeat: a key the tests hold down must not type itself again
+    // while a slow (sanitizer) build gets to the next step.
     server_.emplace(Args{FindTool("Xvfb"), "-displayfd", "3", "-screen", "0", "1280x800x24",
-                         "-nolisten", "tcp"},
+                         "-nolisten", "tcp", "-r"},
                     (dir_ / "xvfb.out").string(), (dir_ / "xvfb.err").string(), ready[1]);
     close(ready[1]);
     std::string number;
