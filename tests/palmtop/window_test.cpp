@@ -410,7 +410,11 @@ TEST_F(WindowTest, AKeyTypedInOneProgramIsNotHeldIntoTheNext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Type("F11", lines += 1, kinds);
-    if (c.holdMenu) Xdotool({"keydown", "F11"});
+    // Pressed again and held: the parent reads that press too.
+    if (c.holdMenu) {
+      Xdotool({"keydown", "F11"});
+      lines += 1;
+    }
     ASSERT_EQ(Type("F2", lines += 2, kinds).back().rfind("START ", 0), 0u) << Out();
     if (c.holdMenu) Xdotool({"keyup", "F11"});
     Type("F1", lines += 1, kinds);
