@@ -63,20 +63,11 @@ e2e::RunResult Demo(const fs::path& shot, Args more = {}, const std::string& pal
   return e2e::Run(a);
 }
 
-// Every file under a tree with its bytes, to tell that it was not written.
-std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& root) {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files.emplace_back(e.path().string(), e2e::ReadFile(e.path()));
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetCopiesAfresh) {
   e2e::TempDir tmp;
   Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}, {"HOME", tmp.path().string()}});
   const fs::path copy = tmp / "data" / "mosak" / "demo";
-  const auto before = Snapshot(BuildDemo);
+  const auto before = e2e::FilesUnder(BuildDemo);
 
   e2e::RunResult r = Demo(tmp / "first.pbm", {"--demo"});
   ASSERT_EQ(r.status, 124) << r.err;
@@ -115,7 +106,7 @@ TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetCopiesAfresh) {
   for (const auto& e : fs::directory_iterator(tmp / "data" / "mosak"))
     left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"demo"}) << "the old copy or a new one is left over";
-  EXPECT_TRUE(Snapshot(BuildDemo) == before) << "the build tree's demo was written";
+  EXPECT_TRUE(e2e::FilesUnder(BuildDemo) == before) << "the build tree's demo was written";
 }
 
 TEST(Demo, WithoutXdgDataHomeTheCopyIsInHome) {
@@ -195,7 +186,7 @@ TEST(Demo, AnInstalledLauncherFindsItsFilesUnderItsPrefix) {
   Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}});
   const fs::path prefix = Install(tmp);
   const std::string palmtop = (prefix / "bin" / "palmtop").string();
-  const auto installed = Snapshot(prefix);
+  const auto installed = e2e::FilesUnder(prefix);
 
   // The loader is the installed one, on a drive of its own beside the program's.
   e2e::RunResult r = e2e::Run({palmtop, "--headless", e2e::Bin("keyecho")});
@@ -215,7 +206,7 @@ TEST(Demo, AnInstalledLauncherFindsItsFilesUnderItsPrefix) {
   struct stat st {};
   ASSERT_EQ(stat((copy / "C" / "BIN" / "MOSAK.CFG").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-  EXPECT_TRUE(Snapshot(prefix) == installed) << "the installed files were written";
+  EXPECT_TRUE(e2e::FilesUnder(prefix) == installed) << "the installed files were written";
 
   std::error_code ec;
   for (const auto& e : fs::recursive_directory_iterator(prefix, ec))

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,19 @@ RunResult RunPalmtop(const std::vector<std::string>& arguments) {
 void CopyTree(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void AddTreeFiles(const fs::path& root, const fs::path& base, TreeFiles& files) {
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file())
+      files.emplace_back(entry.path().lexically_relative(base).string(), ReadFile(entry.path()));
+  std::sort(files.begin(), files.end());
+}
+
+TreeFiles FilesUnder(const fs::path& root) {
+  TreeFiles files;
+  AddTreeFiles(root, root, files);
+  return files;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {

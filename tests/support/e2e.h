@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -45,6 +46,12 @@ std::filesystem::path BuildDir();
 void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// Every regular file under `root` with its bytes, named relative to `base`
+// and sorted: two calls compare equal when nothing under `root` was written.
+using TreeFiles = std::vector<std::pair<std::string, std::string>>;
+void AddTreeFiles(const std::filesystem::path& root, const std::filesystem::path& base,
+                  TreeFiles& files);
+TreeFiles FilesUnder(const std::filesystem::path& root);
 
 // A 640 x 200 screenshot read from a .pbm or .png file: ink(x, y) is true for
 // a black pixel.

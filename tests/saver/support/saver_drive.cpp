@@ -62,13 +62,8 @@ e2e::Picture SaverDrives::Picture(const std::string& name) const {
 }
 
 std::vector<std::pair<std::string, std::string>> SaverDrives::Files() const {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const fs::path& root : {c(), d()})
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.is_regular_file())
-        files.emplace_back(entry.path().lexically_relative(tmp_.path()).string(),
-                           e2e::ReadFile(entry.path()));
-  std::sort(files.begin(), files.end());
+  e2e::TreeFiles files;
+  for (const fs::path& root : {c(), d()}) e2e::AddTreeFiles(root, tmp_.path(), files);
   return files;
 }
 
