@@ -17,6 +17,8 @@
 # each round's ratio, so that a machine busy with other work moves both
 # sides of each ratio alike.
 set -eu
+# shellcheck source=bench/paired.sh
+. "$(dirname "$0")/paired.sh"
 
 build=${1:-build/default}
 count=${2:-10000}
@@ -49,26 +51,14 @@ run_floor() { rm -rf "$work/floor-out"; mkdir "$work/floor-out"
   timed "$work/floor" copy 200 "$png_bytes" "$work/floor-out" "$work"/in/*.ICN; }
 run_tool() { rm -rf "$work/out"; timed "$icn2png" -o "$work/out" "$work"/in/*.ICN; }
 
-: > "$work/rounds"
-r=1
-while [ $r -le "$rounds" ]; do
-  if [ $((r % 2)) = 1 ]; then f=$(run_floor); t=$(run_tool); else t=$(run_tool); f=$(run_floor); fi
-  echo "$f $t" >> "$work/rounds"
-  r=$((r + 1))
-done
+paired_rounds "$rounds" "$work/rounds"
 out_count=$(find "$work/out" -type f | wc -l)
 [ "$out_count" -eq "$count" ] || { echo "icn2png wrote $out_count files, not $count" >&2; exit 1; }
 
-# The median over the rounds of an expression of the round's figures: the
-# floor's wall and CPU (fw, fc), the tool's (tw, tc).
-median() {
-  awk "{ fw = \$1; fc = \$2; tw = \$3; tc = \$4; print $1 }" "$work/rounds" | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 printf 'icn2png speed: %d icons in one call (%d-byte pictures), %d rounds, medians (machine: %s cores, load %s)\n' \
   "$count" "$png_bytes" "$rounds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '  floor (C, one thread):  %.3f s wall, %.3f s CPU\n' "$(median fw)" "$(median fc)"
+printf '  floor (C, one thread):  %.3f s wall, %.3f s CPU\n' "$(median "$work/rounds" fw)" "$(median "$work/rounds" fc)"
 printf '  icn2png:                %.3f s wall, %.3f s CPU (%.1f us wall per icon)\n' \
-  "$(median tw)" "$(median tc)" "$(median "tw * 1000000 / $count")"
+  "$(median "$work/rounds" tw)" "$(median "$work/rounds" tc)" "$(median "$work/rounds" "tw * 1000000 / $count")"
 printf '  ratio to the floor:     wall %.2fx (target <= 1.3), CPU %.2fx\n' \
-  "$(median "tw / fw")" "$(median "tc / fc")"
+  "$(median "$work/rounds" "tw / fw")" "$(median "$work/rounds" "tc / fc")"

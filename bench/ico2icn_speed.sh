@@ -19,6 +19,8 @@
 # machine busy with other work moves both sides of each ratio alike. Every
 # run sees its inputs warm in the page cache.
 set -eu
+# shellcheck source=bench/paired.sh
+. "$(dirname "$0")/paired.sh"
 
 build=${1:-build/default}
 count=${2:-10000}
@@ -54,39 +56,28 @@ timed() { "$work/floor" time "$@"; }
 run_floor() { rm -rf "$work/floor-out"; mkdir "$work/floor-out"
   timed "$work/floor" copy 766 200 "$work/floor-out" "$work"/in/*.ICO; }
 run_tool() { rm -rf "$work/out"; timed "$ico2icn" -o "$work/out" "$work"/in/*.ICO; }
-run_mogrify() { rm -rf "$work/pbm"; mkdir "$work/pbm"
-  timed mogrify -path "$work/pbm" -format pbm "$work"/sample/*.ICO 2>/dev/null; }
+if [ -n "$mogrify" ]; then
+  run_extra() { rm -rf "$work/pbm"; mkdir "$work/pbm"
+    timed mogrify -path "$work/pbm" -format pbm "$work"/sample/*.ICO 2>/dev/null; }
+fi
 
-: > "$work/rounds"
-r=1
-while [ $r -le "$rounds" ]; do
-  if [ $((r % 2)) = 1 ]; then f=$(run_floor); t=$(run_tool); else t=$(run_tool); f=$(run_floor); fi
-  m="0 0"
-  [ -n "$mogrify" ] && m=$(run_mogrify)
-  echo "$f $t $m" >> "$work/rounds"
-  r=$((r + 1))
-done
+paired_rounds "$rounds" "$work/rounds"
 out_count=$(find "$work/out" -type f | wc -l)
 [ "$out_count" -eq "$count" ] || { echo "ico2icn wrote $out_count files, not $count" >&2; exit 1; }
 
-# The median over the rounds of an expression of the round's figures: the
-# floor's wall and CPU (fw, fc), the tool's (tw, tc), mogrify's wall (mw).
-median() {
-  awk "{ fw = \$1; fc = \$2; tw = \$3; tc = \$4; mw = \$5; print $1 }" "$work/rounds" | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# Medians (bench/paired.sh): mw is mogrify's wall.
 printf 'ico2icn speed: %d icons in one call, %d rounds, medians (machine: %s cores, load %s)\n' \
   "$count" "$rounds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '  floor (C, one thread):  %.3f s wall, %.3f s CPU\n' "$(median fw)" "$(median fc)"
+printf '  floor (C, one thread):  %.3f s wall, %.3f s CPU\n' "$(median "$work/rounds" fw)" "$(median "$work/rounds" fc)"
 printf '  ico2icn:                %.3f s wall, %.3f s CPU (%.1f us wall per icon)\n' \
-  "$(median tw)" "$(median tc)" "$(median "tw * 1000000 / $count")"
+  "$(median "$work/rounds" tw)" "$(median "$work/rounds" tc)" "$(median "$work/rounds" "tw * 1000000 / $count")"
 printf '  ratio to the floor:     wall %.2fx (target <= 1.0), CPU %.2fx (target <= 1.5)\n' \
-  "$(median "tw / fw")" "$(median "tc / fc")"
+  "$(median "$work/rounds" "tw / fw")" "$(median "$work/rounds" "tc / fc")"
 if [ -n "$mogrify" ]; then
   printf '  mogrify -format pbm:    %.1f ms wall per icon (%d icons per round)\n' \
-    "$(median "mw * 1000 / $sample")" "$sample"
+    "$(median "$work/rounds" "mw * 1000 / $sample")" "$sample"
   printf '  ratio mogrify / ico2icn, per icon: %.0f\n' \
-    "$(median "(mw / $sample) / (tw / $count)")"
+    "$(median "$work/rounds" "(mw / $sample) / (tw / $count)")"
 else
   echo "  mogrify: left out (not installed, or MOGRIFY_SAMPLE=0)"
 fi
