@@ -69,6 +69,45 @@ uint32_t BigLongAt(std::span<const uint8_t> bytes, std::size_t at) {
          uint32_t{bytes[at + 3]};
 }
 
+// True when a chunk before the pixels says how the samples map to light
+// (gAMA, sRGB, iCCP, cHRM). Without one libpng's simplified reader takes
+// 16-bit samples as linear, while viewers take every PNG as sRGB.
+bool HasColourSpace(std::span<const uint8_t> bytes) {
+  std::size_t at = PngSignature.size();
+  while (at <= bytes.size() && bytes.size() - at >= 12) {
+    const uint32_t length = BigLongAt(bytes, at);
+    const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+    if (type == "IDAT" || type == "IEND") return false;
+    if (type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM") return true;
+    if (length > bytes.size() - at - 12) return false;
+    at += 12 + std::size_t{length};
+  }
+  return false;
+}
+
+// The 16-bit linear rows libpng gives (colours premultiplied by alpha) as
+// straight 8-bit samples: the 16-bit values are the file's own.
+void FromLinear16(std::span<const uint16_t> samples, RgbaImage& image) {
+  const auto eight = [](uint32_t value) {
+    return static_cast<uint8_t>((value * 255 + 32767) / 65535);
+  };
+  for (std::size_t k = 0; k < image.pixels.size(); ++k) {
+    const uint32_t alpha = samples[4 * k + 3];
+    RgbaPixel& pixel = image.pixels[k];
+    pixel.alpha = eight(alpha);
+    if (alpha == 0) {
+      pixel = {0, 0, 0, 0};
+      continue;
+    }
+    const auto straight = [&](uint32_t value) {
+      return eight(std::min<uint32_t>(65535, (value * 65535 + alpha / 2) / alpha));
+    };
+    pixel.red = straight(samples[4 * k]);
+    pixel.green = straight(samples[4 * k + 1]);
+    pixel.blue = straight(samples[4 * k + 2]);
+  }
+}
+
 }  // namespace
 
 bool ReadPngHeader(std::span<const uint8_t> data, PngHeader& header, std::string& why) {
@@ -159,16 +198,27 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
     png_image_free(&png);
     return Refusal("PNG picture is too short for its size");
   }
-  png.format = PNG_FORMAT_RGBA;
   RgbaImage read = MakeRgbaImage(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height));
+  // 16-bit samples of no stated colour space are sRGB to viewers: read as
+  // they stand (linear in, linear out: no conversion), then cut to 8 bits.
+  const bool asStored = bytes[24] == 16 && !HasColourSpace(bytes);
+  std::vector<uint16_t> wide;
+  void* into = read.pixels.data();
+  if (asStored) {
+    png.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
+    wide.resize(4 * read.pixels.size());
+    into = wide.data();
+  } else {
+    png.format = PNG_FORMAT_RGBA;
+  }
   static_assert(sizeof(RgbaPixel) == 4 * sizeof(png_byte));
-  if (!png_image_finish_read(&png, nullptr, reinterpret_cast<png_bytep>(read.pixels.data()), 0,
-                             nullptr)) {
+  if (!png_image_finish_read(&png, nullptr, into, 0, nullptr)) {
     const std::string damage = png.message;
     png_image_free(&png);
     return Refusal("damaged PNG picture: " + damage);
   }
   png_image_free(&png);
+  if (asStored) FromLinear16(wide, read);
   image = std::move(read);
   return {};
 }
