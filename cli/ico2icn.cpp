@@ -28,8 +28,11 @@ constexpr const char* Usage =
 constexpr const char* Help =
     "Converts Windows icons and cursors (any number of images, 1 to 32 bits per\n"
     "pixel or PNG, any size) and PNG and BMP pictures to palmtop icons (.ICN,\n"
-    "44 x 32, one bit); 32 x 32 icons of 16 colours by the same rule as\n"
-    "LOOKSEE's Convert.\n"
+    "44 x 32, one bit). By default each picture is taken as viewers show it\n"
+    "(transparency over white, its lightness), scaled keeping thin dark lines,\n"
+    "and split into ink and paper at a level chosen for that picture, grey\n"
+    "areas lightly dithered. --colours black gives LOOKSEE's Convert byte for\n"
+    "byte.\n"
     "\n"
     "  --image N       convert image N of an icon file (1 is the first; see --list)\n"
     "  --size N        convert the N x N image of an icon file; default: the\n"
@@ -38,8 +41,8 @@ constexpr const char* Help =
     "  --list          list the images of each file (index, size, depth, format)\n"
     "                  and convert nothing\n"
     "  --colours LIST  the colours that turn black, by number (0-15) or name,\n"
-    "                  separated by commas: \"0,8\" or \"black,dark grey\";\n"
-    "                  default: black only. Each pixel counts as the standard\n"
+    "                  separated by commas: \"0,8\" or \"black,dark grey\"\n"
+    "                  (LOOKSEE's rule). Each pixel counts as the standard\n"
     "                  colour nearest to it. Names: black, dark red, dark green,\n"
     "                  brown, dark blue, dark purple, grey blue, light grey,\n"
     "                  dark grey, red, bright green, yellow, bright blue,\n"
@@ -60,7 +63,18 @@ constexpr const char* Help =
     "link, the file it points to; a device or FIFO is written straight). Two\n"
     "inputs that would give one output: the second is not converted. A refused\n"
     "input is reported on standard error and nothing is written for it. Exit\n"
-    "status: 0 all converted, 1 some refused or not written, 2 usage error.\n";
+    "status: 0 all converted, 1 some refused or not written, 2 usage error. An\n"
+    "icon that comes out blank or all ink from a picture with contrast is\n"
+    "written and warned about on standard error.\n";
+
+// The warning for an icon that lost its picture, with what to try.
+const char* LostText(int16_t lost) {
+  return lost == icons::IconBlank
+             ? "the icon came out blank, though the picture has contrast; try --dither or "
+               "--threshold N (a higher N gives more ink)"
+             : "the icon came out all ink, though the picture has contrast; try --dither or "
+               "--threshold N (a lower N gives less ink)";
+}
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "ico2icn: %s\n%s", message.c_str(), Usage);
@@ -84,12 +98,23 @@ std::string ConvertBytes(std::span<const uint8_t> bytes, const Conversion& conve
   const bool firstImage =
       conversion.choice.index <= 1 &&
       (conversion.choice.size == 0 || conversion.choice.size == icons::WindowsSide);
+  converter.lost = icons::IconKeeps;
   if (conversion.rule.kind == icons::InkColours && firstImage && icons::IsPlainWindowsIcon(bytes) &&
-      icons::ConvertWindowsIcon(bytes, conversion.options, icon).ok())
+      icons::ConvertWindowsIcon(bytes, conversion.options, icon).ok()) {
+    // Only an icon of one colour needs the picture to tell whether it lost it.
+    bool uniform = true;
+    for (int y = 0; y < icons::PalmtopHeight && uniform; ++y)
+      for (int x = icons::WindowsLeftMargin; x < icons::WindowsLeftMargin + icons::WindowsSide; ++x)
+        uniform = uniform && icons::PalmtopPixel(icon, x, y) ==
+                                 icons::PalmtopPixel(icon, icons::WindowsLeftMargin, 0);
+    if (uniform && icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture).ok())
+      converter.lost = icons::LostPicture(converter.picture, conversion.options, icon);
     return {};
+  }
   icons::Verdict verdict = icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture);
   if (!verdict.ok()) return std::move(verdict.message);
   icons::PlaceImage(converter.picture, conversion.rule, conversion.options, icon);
+  converter.lost = icons::LostPicture(converter.picture, conversion.options, icon);
   return {};
 }
 
@@ -102,6 +127,7 @@ Outcome BeginConvert(const fs::path& input, const fs::path& output, const Conver
   outcome.message =
       ConvertBytes(std::span(converter.buffer).first(read.size), conversion, converter, icon);
   if (!outcome.ok()) return outcome;
+  outcome.lost = converter.lost;
   pending = BeginWrite(output, icons::WritePalmtopIcon(icon), absent);
   return outcome;
 }
@@ -123,7 +149,11 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output, const Conversi
   Converter converter;
   PendingWrite pending;
   Outcome outcome = BeginConvert(input, output, conversion, absent, converter, pending);
-  return outcome.ok() ? FinishConvert(pending) : outcome;
+  if (!outcome.ok()) return outcome;
+  const int16_t lost = outcome.lost;
+  outcome = FinishConvert(pending);
+  outcome.lost = lost;
+  return outcome;
 }
 
 std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
@@ -212,10 +242,12 @@ int Ico2IcnMain(int argc, char** argv) {
     } else if (arg == "--dither") {
       if (conversion.rule.kind == icons::InkThreshold)
         return UsageError("--dither does not go with --threshold");
+      if (colours) return UsageError("--colours does not go with --threshold or --dither");
       conversion.rule.kind = icons::InkDither;
     } else if (value("--threshold", text)) {
       if (conversion.rule.kind == icons::InkDither)
         return UsageError("--threshold does not go with --dither");
+      if (colours) return UsageError("--colours does not go with --threshold or --dither");
       if (!ParseWhole<uint8_t>(text, 0, 255, conversion.rule.threshold))
         return UsageError("--threshold takes a luminance from 0 to 255");
       conversion.rule.kind = icons::InkThreshold;
@@ -229,7 +261,10 @@ int Ico2IcnMain(int argc, char** argv) {
     } else if (value("--colours", text) || value("--colors", text)) {
       std::string error;
       if (!ParseColourList(text, options.colours, error)) return UsageError(error);
+      if (conversion.rule.kind == icons::InkThreshold || conversion.rule.kind == icons::InkDither)
+        return UsageError("--colours does not go with --threshold or --dither");
       colours = true;
+      conversion.rule.kind = icons::InkColours;
     } else if (value("-o", text) || value("--output", text)) {
       if (text.empty()) return UsageError("-o needs a directory");
       outputDir = text;
@@ -242,8 +277,6 @@ int Ico2IcnMain(int argc, char** argv) {
   const std::vector<fs::path>& inputs = line.inputs();
   if (inputs.empty()) return UsageError("no icon files given");
   // An option that another makes meaningless is refused, not ignored.
-  if (colours && conversion.rule.kind != icons::InkColours)
-    return UsageError("--colours does not go with --threshold or --dither");
   if (conversion.choice.index != 0 && conversion.choice.size != 0)
     return UsageError("--image and --size do not go together");
   if (list) {
@@ -286,7 +319,11 @@ int Ico2IcnMain(int argc, char** argv) {
                                      converters[worker], pending[k]);
       },
       [&](std::size_t k) {
-        if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
+        if (outcomes[k].ok() && outputs[k].takenBy.empty()) {
+          const int16_t lost = outcomes[k].lost;
+          outcomes[k] = FinishConvert(pending[k]);
+          outcomes[k].lost = lost;
+        }
       },
       threads);
 
@@ -302,9 +339,12 @@ int Ico2IcnMain(int argc, char** argv) {
     } else if (!outcome.ok()) {
       Report(outcome.aboutOutput ? output.path : input, outcome.message);
       ++failures;
-    } else if (!toStandardOutput && !IsDosName(output.path.filename().string())) {
-      std::fprintf(stderr, "ico2icn: %s: not an 8.3 name, the palmtop will not see it\n",
-                   output.path.c_str());
+    } else {
+      if (outcome.lost != icons::IconKeeps)
+        std::fprintf(stderr, "ico2icn: %s: %s\n", input.c_str(), LostText(outcome.lost));
+      if (!toStandardOutput && !IsDosName(output.path.filename().string()))
+        std::fprintf(stderr, "ico2icn: %s: not an 8.3 name, the palmtop will not see it\n",
+                     output.path.c_str());
     }
   }
   return failures == 0 ? 0 : 1;

@@ -31,13 +31,14 @@ inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not rea
 struct Outcome {
   std::string message;
   bool aboutOutput = false;
+  int16_t lost = icons::IconKeeps;  // a converted icon that lost its picture (icons::LostPicture)
   bool ok() const { return message.empty(); }
 };
 
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {
   icons::ImageChoice choice;
-  icons::InkRule rule;
+  icons::InkRule rule{icons::InkLook};  // --colours, --threshold, --dither choose another
   icons::ConversionOptions options;
 };
 
@@ -45,6 +46,7 @@ struct Conversion {
 struct Converter {
   std::vector<uint8_t> buffer;
   icons::RgbaImage picture;
+  int16_t lost = icons::IconKeeps;  // of the last conversion
 };
 
 // The file's bytes, or the message of the failed read.
