@@ -135,8 +135,8 @@ TEST(LookTest, BackgroundAndReverseVideoStillApply) {
   ConversionOptions background;
   background.blackBackground = 1;
   const PalmtopImage dark = Look(ring, background);
-  EXPECT_TRUE(icons::PalmtopPixel(dark, 0, 0));     // margin
-  EXPECT_TRUE(icons::PalmtopPixel(dark, 6, 0));     // transparent corner
+  EXPECT_TRUE(icons::PalmtopPixel(dark, 0, 0));       // margin
+  EXPECT_TRUE(icons::PalmtopPixel(dark, 6, 0));       // transparent corner
   EXPECT_TRUE(icons::PalmtopPixel(dark, 6 + 16, 3));  // the black ring on black
 }
 
