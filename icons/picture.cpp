@@ -155,15 +155,6 @@ bool ReadPngHeader(std::span<const uint8_t> data, PngHeader& header, std::string
   return true;
 }
 
-RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill) {
-  RgbaImage image;
-  image.width = std::max(width, 0);
-  image.height = std::max(height, 0);
-  image.pixels.assign(
-      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), fill);
-  return image;
-}
-
 int16_t FileKind(std::span<const uint8_t> bytes) {
   if (bytes.size() >= PngSignature.size() &&
       std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin()))
@@ -232,6 +223,13 @@ Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image) {
   if (!dib::ReadLayout(bytes.subspan(sizeof(BitmapFileRecord)), false, layout, why))
     return Refusal("BMP picture " + why);
   const uint64_t start = head.OffBits();
+  if (dib::RunLength(layout)) {
+    if (start > bytes.size()) return Refusal("BMP picture is too short for its image");
+    RgbaImage read;
+    dib::DecodeRunLength(layout, bytes.subspan(start), read);
+    image = std::move(read);
+    return {};
+  }
   const uint64_t length = dib::RowBytes(layout) * static_cast<uint64_t>(layout.height);
   if (start > bytes.size() || length > bytes.size() - start)
     return Refusal("BMP picture is too short for its image");
