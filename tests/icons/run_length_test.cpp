@@ -96,21 +96,16 @@ TEST_P(RunLengthTest, ReadsAsImageMagickDoes) {
 INSTANTIATE_TEST_SUITE_P(
     BothDepths, RunLengthTest,
     ::testing::Values(
-        RunCase{"rle8",
-                7,
-                4,
-                8,
-                {3, 9, 0, 3, 1, 2, 5, 0, 1, 4, 0, 0,  // run, absolute of 3 (padded), run
-                 7, 200, 0, 0,                        // a whole row
-                 0, 4, 10, 11, 12, 13, 3, 7, 0, 0,    // absolute of 4, run
-                 2, 6, 0, 0, 0, 1}},                  // the top row's end never reached
-        RunCase{"rle4",
-                9,
-                3,
-                4,
-                {5, 0x1F, 0, 3, 0x23, 0x40, 1, 0x50, 0, 0,  // run of turns, absolute of 3, run
-                 9, 0xAB, 0, 0,                              // a whole row
-                 0, 5, 0x12, 0x34, 0x50, 0, 4, 0xCC, 0, 1}}),
+        RunCase{"rle8", 7, 4, 8, {3, 9,   0,  3,  1,  2,  5, 0, 1, 4,
+                                  0, 0,           // run, absolute of 3 (padded), run
+                                  7, 200, 0,  0,  // a whole row
+                                  0, 4,   10, 11, 12, 13, 3, 7, 0, 0,  // absolute of 4, run
+                                  2, 6,   0,  0,  0,  1}},  // the top row's end never reached
+        RunCase{"rle4", 9, 3, 4, {5,    0x1F, 0,    3,    0x23,
+                                  0x40, 1,    0x50, 0,    0,  // run of turns, absolute of 3, run
+                                  9,    0xAB, 0,    0,        // a whole row
+                                  0,    5,    0x12, 0x34, 0x50,
+                                  0,    4,    0xCC, 0,    1}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RunLengthFileTest, ImageMagicksOwnRle8ReadsAsItReadsIt) {
@@ -118,9 +113,9 @@ TEST(RunLengthFileTest, ImageMagicksOwnRle8ReadsAsItReadsIt) {
   if (!convert) GTEST_SKIP() << "ImageMagick's convert is not installed";
   e2e::TempDir work;
   const fs::path file = work / "rle.bmp";
-  const e2e::RunResult run = e2e::Run({*convert, "-size", "37x23", "gradient:red-blue", "-colors",
-                                       "40", "-type", "Palette", "-compress", "RLE",
-                                       "BMP3:" + file.string()});
+  const e2e::RunResult run =
+      e2e::Run({*convert, "-size", "37x23", "gradient:red-blue", "-colors", "40", "-type",
+                "Palette", "-compress", "RLE", "BMP3:" + file.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<uint8_t> bytes = icontest::ReadBytes(file);
   ASSERT_GE(bytes.size(), 34u);
