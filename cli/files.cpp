@@ -337,23 +337,6 @@ WriteResult WriteReplacing(const fs::path& target, std::span<const uint8_t> byte
   return FinishWrite(pending);
 }
 
-bool IsDosName(std::string_view name) {
-  constexpr std::string_view forbidden = "*?/\\:\"<>|+=;,[]";
-  if (name.empty() || name == "." || name == "..") return false;
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos) {
-    const std::string_view extension = name.substr(dot + 1);
-    if (extension.size() > 3 || extension.find('.') != std::string_view::npos) return false;
-  }
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    if (forbidden.find(c) != std::string_view::npos) return false;
-  }
-  return true;
-}
-
 std::string Capitals(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

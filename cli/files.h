@@ -88,10 +88,6 @@ WriteResult FinishWrite(PendingWrite& pending);
 WriteResult WriteReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                            bool absent = false);
 
-// True for a name DOS shows: up to 8 characters, optionally a dot and up to 3
-// more, none a control character or one of *?/\:"<>|+=;,[] .
-bool IsDosName(std::string_view name);
-
 // The name OutputNames gives an input.
 struct OutputName {
   std::filesystem::path path;

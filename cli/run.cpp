@@ -6,6 +6,7 @@
 #include "cli/batch.h"
 #include "icons/check.h"
 #include "palmtop/version.h"
+#include "platform/dos_names.h"
 
 namespace cli {
 
@@ -60,8 +61,7 @@ std::string CheckInputs(const Tool& tool, const BatchOptions& options,
   if (toStandardOutput && inputs.size() != 1) return "-o - takes one icon file";
   for (const fs::path& input : inputs)
     if (IsStandardStream(input) && !toStandardOutput)
-      return "the standard input has no name to give its " + std::string(tool.made) +
-             ": add -o -";
+      return "the standard input has no name to give its " + std::string(tool.made) + ": add -o -";
   return {};
 }
 
@@ -107,7 +107,7 @@ int ReportOutcomes(const Tool& tool, const BatchOptions& options,
       Report(tool, outcomes[k].aboutOutput ? output.path : inputs[k], outcomes[k].message);
       ++failures;
     } else if (tool.palmtopNames && !toStandardOutput &&
-               !IsDosName(output.path.filename().string())) {
+               !platform::dos::IsValidName(output.path.filename().string())) {
       Report(tool, output.path, "not an 8.3 name, the palmtop will not see it");
     }
   }

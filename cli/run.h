@@ -101,8 +101,8 @@ Outcome FinishOutput(PendingWrite& pending);
 // The first step for file `k` of the inputs: read, convert and begin writing
 // into `pending` (BeginWrite) on worker `worker`'s state; a refused input
 // writes nothing.
-using BeginFile = std::function<Outcome(std::size_t worker, std::size_t k,
-                                        const OutputName& output, PendingWrite& pending)>;
+using BeginFile = std::function<Outcome(std::size_t worker, std::size_t k, const OutputName& output,
+                                        PendingWrite& pending)>;
 
 // The run over `inputs`: checks the -o given against them, makes the output
 // directory, names every output, does the files in two steps (BeginFile, then
