@@ -112,12 +112,6 @@ std::string TakeColumns(Icn2PngOptions& o, std::string_view v) {
   return {};
 }
 
-std::string TakeOutput(Icn2PngOptions& o, std::string_view v) {
-  if (v.empty()) return "-o needs a directory";
-  o.batch.output = v;
-  return {};
-}
-
 std::string TakeSheet(Icn2PngOptions& o, std::string_view v) {
   if (v.empty()) return "--sheet needs a file name";
   o.sheet = v;
@@ -126,12 +120,14 @@ std::string TakeSheet(Icn2PngOptions& o, std::string_view v) {
 
 // clang-format off
 constexpr auto Icn2PngTable = std::to_array<OptionSpec<Icn2PngOptions>>({
-  {"--help", "-h", false, [](Icn2PngOptions& o, std::string_view) { o.batch.help = true; return std::string(); }},
-  {"--version", "", false, [](Icn2PngOptions& o, std::string_view) { o.batch.version = true; return std::string(); }},
+  {"--help", "-h", false, TakeHelp<Icn2PngOptions>},
+  {"--version", "", false, TakeVersion<Icn2PngOptions>},
+  {"-q", "--quiet", false, TakeQuiet<Icn2PngOptions>},
+  {"-v", "--verbose", false, TakeVerbose<Icn2PngOptions>},
   {"--lcd", "", false, [](Icn2PngOptions& o, std::string_view) { o.inks = Inks::Lcd; return std::string(); }},
   {"--scale", "", true, TakeScale},
   {"--columns", "", true, TakeColumns},
-  {"-o", "--output", true, TakeOutput},
+  {"-o", "--output", true, TakeOutput<Icn2PngOptions>},
   {"--sheet", "", true, TakeSheet},
 });
 // clang-format on
@@ -175,11 +171,12 @@ int PicturesMain(const Icn2PngOptions& o, const std::vector<fs::path>& inputs) {
       Icn2Png, o.batch, inputs,
       [&](std::size_t worker, std::size_t k, const OutputName& output, PendingWrite& pending) {
         Painter& painter = painters[worker];
-        Outcome outcome{std::string(ReadIcon(inputs[k], painter.image, painter.buffer))};
+        Outcome outcome =
+            AboutInput(std::string(ReadIcon(inputs[k], painter.image, painter.buffer)));
         if (!outcome.ok()) return outcome;
         DrawIconBitmap(painter.image, o.scale, painter.bitmap);
         const std::span<const uint8_t> png = painter.encoder.Encode(painter.bitmap, o.inks);
-        if (png.empty()) return Outcome{std::string(MessageCannotWrite), true};
+        if (png.empty()) return AboutOutput(std::string(MessageCannotWrite));
         pending = BeginWrite(output.path, png, output.absent);
         return outcome;
       });

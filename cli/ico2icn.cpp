@@ -1,5 +1,6 @@
 #include "cli/ico2icn.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "icons/palmtop_icon.h"
 #include "icons/windows_icon.h"
 
 namespace cli {
@@ -112,6 +114,29 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output, const Conversi
   return outcome.ok() ? FinishConvert(pending) : outcome;
 }
 
+namespace {
+
+// A palmtop icon's line: its header bytes as they stand, its size and how
+// many of its pixels are ink.
+void ListPalmtopIcon(std::span<const uint8_t> bytes, std::string& lines) {
+  icons::PalmtopImage image = icons::BlankPalmtopImage();
+  icons::ReadPalmtopIcon(bytes, image);
+  int ink = 0;
+  for (int y = 0; y < icons::PalmtopHeight; ++y)
+    for (int x = 0; x < icons::PalmtopWidth; ++x) ink += icons::PalmtopPixel(image, x, y) ? 1 : 0;
+  std::array<char, 3> hex{};
+  lines += "--palmtop-icon --header=";
+  for (std::size_t i = 0; i < icons::PalmtopHeaderBytes; ++i) {
+    std::snprintf(hex.data(), hex.size(), "%02X", bytes[i]);
+    lines += hex.data();
+  }
+  lines += " --width=" + std::to_string(icons::PalmtopWidth) +
+           " --height=" + std::to_string(icons::PalmtopHeight) +
+           " --bit-depth=1 --ink=" + std::to_string(ink) + " --format=icn\n";
+}
+
+}  // namespace
+
 std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
   const int16_t kind = icons::FileKind(bytes);
   if (kind == icons::KindPng || kind == icons::KindBmp) {
@@ -123,8 +148,11 @@ std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
              (kind == icons::KindPng ? " --format=png\n" : " --format=bmp\n");
     return {};
   }
-  if (kind != icons::KindIcon && kind != icons::KindCursor)
-    return std::string(icons::MessageNotAnIconOrPicture);
+  if (kind != icons::KindIcon && kind != icons::KindCursor) {
+    if (!icons::CheckPalmtopIcon(bytes).ok()) return std::string(icons::MessageNotAnIconOrPicture);
+    ListPalmtopIcon(bytes, lines);
+    return {};
+  }
   icons::IconFile file;
   icons::Verdict verdict = icons::ReadIconFile(bytes, file);
   if (!verdict.ok()) return std::move(verdict.message);
@@ -191,25 +219,22 @@ std::string TakeColours(Ico2IcnOptions& o, std::string_view v) {
   return {};
 }
 
-std::string TakeOutput(Ico2IcnOptions& o, std::string_view v) {
-  if (v.empty()) return "-o needs a directory";
-  o.batch.output = v;
-  return {};
-}
-
 // clang-format off
 constexpr auto Ico2IcnTable = std::to_array<OptionSpec<Ico2IcnOptions>>({
-  {"--help", "-h", false, [](Ico2IcnOptions& o, std::string_view) { o.batch.help = true; return std::string(); }},
-  {"--version", "", false, [](Ico2IcnOptions& o, std::string_view) { o.batch.version = true; return std::string(); }},
+  {"--help", "-h", false, TakeHelp<Ico2IcnOptions>},
+  {"--version", "", false, TakeVersion<Ico2IcnOptions>},
+  {"-q", "--quiet", false, TakeQuiet<Ico2IcnOptions>},
+  {"-v", "--verbose", false, TakeVerbose<Ico2IcnOptions>},
   {"--background", "", false, [](Ico2IcnOptions& o, std::string_view) { o.conversion.options.blackBackground = 1; return std::string(); }},
   {"--reverse", "", false, [](Ico2IcnOptions& o, std::string_view) { o.conversion.options.reverseVideo = 1; return std::string(); }},
   {"--list", "", false, [](Ico2IcnOptions& o, std::string_view) { o.list = true; return std::string(); }},
+  {"--dos-names", "", false, [](Ico2IcnOptions& o, std::string_view) { o.batch.dosNames = true; return std::string(); }},
   {"--dither", "", false, TakeDither},
   {"--threshold", "", true, TakeThreshold},
   {"--image", "", true, TakeImage},
   {"--size", "", true, TakeSize},
   {"--colours", "--colors", true, TakeColours},
-  {"-o", "--output", true, TakeOutput},
+  {"-o", "--output", true, TakeOutput<Ico2IcnOptions>},
 });
 // clang-format on
 

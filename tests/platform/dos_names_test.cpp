@@ -11,12 +11,12 @@
 namespace {
 
 TEST(DosNameRule, TakesPrintableAsciiNamesOfEightDotThree) {
-  for (const char* name : {"A.ICN", "ABCDEFGH.ICN", "MY ICON.ICN", "X", "A-B_C~1.I", "12345678",
-                           "{}!@#%^&.()'", " A"})
+  for (const char* name :
+       {"A.ICN", "ABCDEFGH.ICN", "MY ICON.ICN", "X", "A-B_C~1.I", "12345678", "{}!@#%^&.()'", " A"})
     EXPECT_TRUE(platform::dos::IsValidName(name)) << name;
-  for (const char* name : {"ABCDEFGHI.ICN", "A.ICNX", "A.B.C", ".ICN", "A.", "A+B.ICN", "A;B", "",
-                           "..", "B\xC3\xA4UME.ICN", "\xE6\x97\xA5\xE6\x9C\xAC.ICN", "A\x7F",
-                           "A\t.ICN", "\xFF"})
+  for (const char* name :
+       {"ABCDEFGHI.ICN", "A.ICNX", "A.B.C", ".ICN", "A.", "A+B.ICN", "A;B", "", "..",
+        "B\xC3\xA4UME.ICN", "\xE6\x97\xA5\xE6\x9C\xAC.ICN", "A\x7F", "A\t.ICN", "\xFF"})
     EXPECT_FALSE(platform::dos::IsValidName(name)) << name;
 }
 
@@ -33,8 +33,8 @@ TEST(DosNameRule, IsTheRuleTheDrivesListBy) {
     for (std::size_t extension = 0; extension <= 5; ++extension) {
       const std::string name = std::string(base, 'N') + "." + std::string(extension, 'E');
       EXPECT_EQ(platform::dos::IsValidName(name), palmtop::dos::IsValidName(name)) << name;
-      EXPECT_EQ(platform::dos::IsValidName(name), base >= 1 && base <= 8 && extension >= 1 &&
-                                                      extension <= 3)
+      EXPECT_EQ(platform::dos::IsValidName(name),
+                base >= 1 && base <= 8 && extension >= 1 && extension <= 3)
           << name;
     }
 }
