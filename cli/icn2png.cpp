@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -97,6 +98,7 @@ struct Icn2PngOptions {
   BatchOptions batch;
   int scale = 1;
   int columns = SheetColumnsDefault;
+  bool columnsGiven = false;  // else fewer columns when the default does not fit
   Inks inks = Inks::BlackOnWhite;
   fs::path sheet;  // --sheet: the contact sheet's file
 };
@@ -109,6 +111,7 @@ std::string TakeScale(Icn2PngOptions& o, std::string_view v) {
 
 std::string TakeColumns(Icn2PngOptions& o, std::string_view v) {
   if (!ParseWhole(v, 1, 1000, o.columns)) return "--columns takes a whole number from 1 to 1000";
+  o.columnsGiven = true;
   return {};
 }
 
@@ -132,29 +135,87 @@ constexpr auto Icn2PngTable = std::to_array<OptionSpec<Icn2PngOptions>>({
 });
 // clang-format on
 
-// --sheet: one picture of every icon in the directory.
+// The name of page `page` (from 0) of the sheet `sheet`: the sheet's own
+// name for the first, then "-2", "-3" ... before its extension.
+fs::path PageName(const fs::path& sheet, int page) {
+  if (page == 0) return sheet;
+  fs::path name = sheet;
+  name.replace_filename(sheet.stem().string() + "-" + std::to_string(page + 1) +
+                        sheet.extension().string());
+  return name;
+}
+
+// The sheet's layout for `count` icons, or a refusal reported (status 1):
+// asked-for columns that do not fit across, or pages that "-" cannot hold.
+std::optional<SheetLayout> LayOut(const Icn2PngOptions& o, std::size_t count) {
+  SheetLayout layout;
+  if (!PlanSheet(count, o.columns, o.scale, !o.columnsGiven, layout)) {
+    Report(Icn2Png, o.sheet,
+           "--columns " + std::to_string(o.columns) + " at --scale " + std::to_string(o.scale) +
+               " is wider than " + std::to_string(SheetSideLimit) + " pixels: at most " +
+               std::to_string(SheetCellsThatFit(SheetCellWidth, o.scale)) + " columns fit");
+    return std::nullopt;
+  }
+  if (layout.pages > 1 && IsStandardStream(o.sheet)) {
+    Report(Icn2Png, o.sheet,
+           "the sheet takes " + std::to_string(layout.pages) +
+               " pages and the standard output holds one: name a file");
+    return std::nullopt;
+  }
+  return layout;
+}
+
+// The first page that is one of the directory's icon files, or empty.
+fs::path PageOnInput(const fs::path& directory, const fs::path& sheet, int pages) {
+  for (int page = 0; page < pages; ++page) {
+    const std::optional<FileId> id = IdOf(PageName(sheet, page));
+    if (!id) continue;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+      if (EndsWithIcn(it->path().filename().string()) && IdOf(it->path()) == id) return it->path();
+  }
+  return {};
+}
+
+// --sheet: one picture of every icon in the directory, on as many pages as
+// it takes.
 int SheetMain(const Icn2PngOptions& o, const std::vector<fs::path>& inputs) {
   if (inputs.size() != 1) return UsageError(Icn2Png, "--sheet takes one directory");
   if (!o.batch.output.empty()) return UsageError(Icn2Png, "-o does not go with --sheet");
+  const fs::path& directory = inputs[0];
   std::error_code ec;
-  if (!fs::is_directory(inputs[0], ec)) {
-    Report(Icn2Png, inputs[0], "not a directory");
+  if (!fs::is_directory(directory, ec)) {
+    Report(Icn2Png, directory, "not a directory");
     return 1;
   }
   std::vector<std::pair<fs::path, std::string_view>> refused;
-  const std::vector<SheetIcon> icons = ReadIconDirectory(inputs[0], refused);
+  const std::vector<SheetIcon> icons = ReadIconDirectory(directory, refused);
   for (const auto& [path, message] : refused) Report(Icn2Png, path, message);
   if (icons.empty()) {
-    Report(Icn2Png, inputs[0], "no palmtop icons there");
+    Report(Icn2Png, directory, "no palmtop icons there");
     return 1;
   }
-  PngEncoder encoder;
-  const std::span<const uint8_t> png =
-      encoder.Encode(ContactSheet(icons, o.columns, o.scale), o.inks);
-  const std::string_view message =
-      png.empty() ? MessageCannotWrite : WriteMessage(WriteReplacing(o.sheet, png));
-  if (!message.empty()) Report(Icn2Png, o.sheet, message);
-  return message.empty() && refused.empty() ? 0 : 1;
+  const std::optional<SheetLayout> layout = LayOut(o, icons.size());
+  if (!layout) return 1;
+  if (const fs::path input = PageOnInput(directory, o.sheet, layout->pages); !input.empty()) {
+    Report(Icn2Png, o.sheet, ReplacesInput(input) + ": nothing written");
+    return 1;
+  }
+  PngRowEncoder encoder;
+  for (int page = 0; page < layout->pages; ++page) {
+    const fs::path name = PageName(o.sheet, page);
+    const std::span<const uint8_t> png =
+        EncodeSheetPage(icons, *layout, page, o.scale, o.inks, encoder);
+    const std::string_view message =
+        png.empty() ? MessageCannotWrite : WriteMessage(WriteReplacing(name, png));
+    if (!message.empty()) {
+      Report(Icn2Png, name, message);
+      return 1;
+    }
+    Tell(Icn2Png, o.batch, directory, name);
+  }
+  return refused.empty() ? 0 : 1;
 }
 
 // What one thread keeps from icon to icon.
