@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: icn2png [--scale N] [--lcd] FILE.ICN... [-o DIR|-]\n"
-    "       icn2png [--scale N] [--lcd] [--columns N] --sheet OUT.png DIR\n";
+    "usage: icn2png [--scale N] [--lcd] [-q] [-v]\n"
+    "               FILE.ICN... [-o DIR | -o OUT.png | -o -]\n"
+    "       icn2png [--scale N] [--lcd] [--columns N] [-v] --sheet OUT.png DIR\n";
 
 constexpr std::string_view Help =
     "Turns palmtop icons (.ICN, 44 x 32, one bit) into PNG pictures, black on\n"
@@ -31,25 +32,36 @@ constexpr std::string_view Help =
     "                   default 1, the actual size)\n"
     "  --lcd            the palmtop's colours, dark ink (303810) on the screen's\n"
     "                   grey-green (A0A8A0), instead of black on white\n"
-    "  -o DIR           write the pictures into DIR (made when missing);\n"
+    "  -o DIR           write the pictures into DIR (made when missing; a name\n"
+    "                   that ends in / or several inputs mean a directory);\n"
     "                   default: beside each icon. Each is the icon's name with\n"
-    "                   its extension replaced by .png. -o - writes the one\n"
-    "                   picture asked for to the standard output\n"
+    "                   its extension replaced by .png, in the PC's spelling\n"
+    "  -o OUT.png       with one icon, when OUT.png is not a directory: its file\n"
+    "  -o -             write the one picture asked for to the standard output\n"
     "  --sheet OUT.png DIR\n"
     "                   one picture of every icon in DIR (names ending in .ICN,\n"
     "                   in any case), in the order the palmtop lists them, each\n"
-    "                   in a framed cell with its name below\n"
-    "  --columns N      cells per row of the sheet (default 11, as the gallery)\n"
+    "                   in a framed cell with its name below. At most 16000\n"
+    "                   pixels each way: the icons that do not fit go on further\n"
+    "                   pages, OUT-2.png, OUT-3.png and so on\n"
+    "  --columns N      cells per row of the sheet (default 11, as the gallery,\n"
+    "                   or as many as fit in 16000 pixels at the scale)\n"
+    "  -q, --quiet      no warnings (refusals are still reported)\n"
+    "  -v, --verbose    a line \"INPUT -> OUTPUT\" for every picture or page\n"
     "  --help           this text\n"
     "  --version        the program's name and version\n"
     "\n"
-    "A FILE of - is the standard input (with -o -), a sheet of - the standard\n"
-    "output. Pictures replace files as ico2icn's icons do: through a\n"
-    "temporary file and a rename, a symbolic link kept, a device or FIFO\n"
-    "written straight; of two icons that would give one picture, the second\n"
-    "is not converted. A refused icon is reported on standard error with the\n"
+    "A FILE of - is the standard input (with -o - or -o OUT.png), a sheet of -\n"
+    "the standard output (one page only). Pictures replace files as ico2icn's\n"
+    "icons do: through a temporary file and a rename, a symbolic link kept, a\n"
+    "device or FIFO written straight; of two icons that would give one\n"
+    "picture, the second is not converted, nor is an icon whose picture would\n"
+    "replace an input (the same file, by device and inode); a sheet that would\n"
+    "is not made. A refused icon is reported on standard error with the\n"
     "browser's message; nothing is written for it, and a sheet leaves it out.\n"
-    "Exit status: 0 all written, 1 some refused or not written, 2 usage error.\n";
+    "Options take their value as --name VALUE or --name=VALUE, -o also as\n"
+    "-oVALUE. Exit status: 0 all written, 1 some refused or not written, 2 usage\n"
+    "error.\n";
 
 bool EndsWithIcn(const std::string& name) {
   return name.size() > 4 && Capitals(name.substr(name.size() - 4)) == ".ICN";

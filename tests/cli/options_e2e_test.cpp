@@ -132,8 +132,11 @@ TEST_F(OptionsTest, QuietSaysNoWarningsAndVerboseNamesEveryFileDone) {
 }
 
 TEST_F(OptionsTest, NamesOutsideAsciiAreWarnedAboutAndDosNamesMakesNamesThePalmtopLists) {
-  const std::vector<std::string> inputs = {"document.ico", "Document Two.ico", "Documents.ico",
-                                           "B\xC3\xA4ume.ico", "\xE6\x97\xA5\xE6\x9C\xAC.ico",
+  const std::vector<std::string> inputs = {"document.ico",
+                                           "Document Two.ico",
+                                           "Documents.ico",
+                                           "B\xC3\xA4ume.ico",
+                                           "\xE6\x97\xA5\xE6\x9C\xAC.ico",
                                            "a.b.c.ico"};
   std::vector<std::string> args;
   fs::create_directory(dir_ / "in");
@@ -144,8 +147,8 @@ TEST_F(OptionsTest, NamesOutsideAsciiAreWarnedAboutAndDosNamesMakesNamesThePalmt
   args.insert(args.end(), {"-o", In("long")});
   const e2e::RunResult longNames = Run("ico2icn", args);
   EXPECT_EQ(longNames.status, 0);
-  for (const std::string name : {"Document Two.ICN", "B\xC3\xA4ume.ICN",
-                                 "\xE6\x97\xA5\xE6\x9C\xAC.ICN", "a.b.c.ICN"})
+  for (const std::string name :
+       {"Document Two.ICN", "B\xC3\xA4ume.ICN", "\xE6\x97\xA5\xE6\x9C\xAC.ICN", "a.b.c.ICN"})
     EXPECT_NE(longNames.err.find((dir_ / "long" / name).string() + ": not an 8.3 name"),
               std::string::npos)
         << name << "\n"
@@ -198,15 +201,17 @@ TEST_F(OptionsTest, ListDescribesAPalmtopIcon) {
   int ink = 0;
   for (int y = 0; y < icons::PalmtopHeight; ++y)
     for (int x = 0; x < icons::PalmtopWidth; ++x)
-      ink += (static_cast<uint8_t>(icon[icons::PalmtopHeaderBytes + 6 * static_cast<std::size_t>(y) +
-                                        static_cast<std::size_t>(x / 8)]) >>
-              (7 - x % 8)) &
-             1;
+      ink +=
+          (static_cast<uint8_t>(icon[icons::PalmtopHeaderBytes + 6 * static_cast<std::size_t>(y) +
+                                     static_cast<std::size_t>(x / 8)]) >>
+           (7 - x % 8)) &
+          1;
   const e2e::RunResult run = Run("ico2icn", {"--list", In("DOTS.ICN")});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "--palmtop-icon --header=010001002C002000 --width=44 --height=32 "
-                     "--bit-depth=1 --ink=" +
-                         std::to_string(ink) + " --format=icn\n");
+  EXPECT_EQ(run.out,
+            "--palmtop-icon --header=010001002C002000 --width=44 --height=32 "
+            "--bit-depth=1 --ink=" +
+                std::to_string(ink) + " --format=icn\n");
   e2e::WriteFile(dir_ / "SHORT.ICN", icon.substr(0, 199));
   const e2e::RunResult shortOne = Run("ico2icn", {"--list", In("SHORT.ICN")});
   EXPECT_EQ(shortOne.status, 1);

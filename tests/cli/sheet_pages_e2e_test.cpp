@@ -147,7 +147,8 @@ TEST_F(SheetPagesTest, MemoryStaysThatOfARowOfCells) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   // Twelve icons a page: 25 pages, each within the limit.
   for (int page = 1; page <= 25; ++page) {
-    const fs::path path = page == 1 ? dir_ / "out.png" : dir_ / ("out-" + std::to_string(page) + ".png");
+    const fs::path path =
+        page == 1 ? dir_ / "out.png" : dir_ / ("out-" + std::to_string(page) + ".png");
     const auto [width, height] = PngSize(path);
     EXPECT_EQ(width, (3 * 76 + 1) * 64) << path;
     EXPECT_EQ(height, (4 * 50 + 1) * 64) << path;
