@@ -49,8 +49,8 @@ std::vector<std::string> Names(const fs::path& directory) {
 
 class OptionsTest : public ::testing::Test {
  protected:
-  e2e::RunResult Run(const char* program, std::vector<std::string> args) {
-    args.insert(args.begin(), e2e::Bin(program));
+  e2e::RunResult Run(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program.front() == '/' ? program : e2e::Bin(program));
     return e2e::Run(args);
   }
   std::string In(const std::string& name) const { return (dir_ / name).string(); }
@@ -104,6 +104,34 @@ TEST_F(OptionsTest, OutputNamesTheFileForOneInputAndADirectoryForMore) {
   EXPECT_EQ(many.status, 2);
   EXPECT_NE(many.err.find("not one"), std::string::npos) << many.err;
   EXPECT_EQ(e2e::FilesUnder(dir_.path()), before);
+}
+
+TEST_F(OptionsTest, TheStandardInputTakesAnOutputFile) {
+  e2e::WriteFile(dir_ / "apple.ico", Ico(1));
+  const e2e::RunResult run = Run(
+      "/bin/sh",
+      {"-c", "\"$0\" - -o \"$1\" < \"$2\"", e2e::Bin("ico2icn"), In("PIPED.ICN"), In("apple.ico")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(Run("ico2icn", {In("apple.ico")}).status, 0);
+  EXPECT_EQ(e2e::ReadFile(dir_ / "PIPED.ICN"), e2e::ReadFile(dir_ / "apple.ICN"));
+}
+
+TEST_F(OptionsTest, HelpNamesEveryOption) {
+  const std::vector<std::pair<const char*, std::vector<const char*>>> tools = {
+      {"ico2icn",
+       {"--image", "--size", "--list", "--colours", "--threshold", "--dither", "--background",
+        "--reverse", "--dos-names", "-o DIR", "-o OUT.ICN", "-o -", "-q, --quiet", "-v, --verbose",
+        "--help", "--version", "-oVALUE"}},
+      {"icn2png",
+       {"--scale", "--lcd", "-o DIR", "-o OUT.png", "-o -", "--sheet OUT.png DIR", "OUT-2.png",
+        "--columns", "16000", "-q, --quiet", "-v, --verbose", "--help", "--version", "-oVALUE"}},
+  };
+  for (const auto& [program, options] : tools) {
+    const e2e::RunResult help = Run(program, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const char* option : options)
+      EXPECT_NE(help.out.find(option), std::string::npos) << program << " " << option;
+  }
 }
 
 TEST_F(OptionsTest, QuietSaysNoWarningsAndVerboseNamesEveryFileDone) {
