@@ -11,6 +11,7 @@
 #include "browser/screen/system.h"
 #include "browser/screen/windows.h"
 #include "browser/state.h"
+#include "platform/bios.h"
 
 namespace looksee {
 
@@ -186,7 +187,7 @@ void DefineMenus() {
 void BrowserStart(int argc, const char* const* argv) {
   CheckPalmtop();
   ScrEnterGraphics();
-  PalmtopCall61(0x20);
+  PalmtopCall61(platform::RunStarts);
   DefineMenus();
   DrawTitleLine();
   ShowKeyBar(KeyText(MainKeys));

@@ -2,4 +2,6 @@
 // that the failing probe fails for its include alone.
 #include "kit/graphics/graphics.h"
 
-int GalleryProbe() { return 0; }
+int GalleryProbe() {
+  return 0;
+}

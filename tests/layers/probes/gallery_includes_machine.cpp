@@ -2,4 +2,6 @@
 // machine must not compile.
 #include "palmtop/session.h"
 
-int GalleryProbe() { return static_cast<int>(palmtop::SessionVersion); }
+int GalleryProbe() {
+  return static_cast<int>(palmtop::SessionVersion);
+}
