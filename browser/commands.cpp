@@ -57,22 +57,22 @@ bool Browsing() {
   return !PathEmpty(BrowseFile);
 }
 
-// Key codes of DoCommand: 256 + scan code.
-constexpr uint16_t Key(uint8_t scan) {
+// Key commands of DoCommand: 256 + scan code (not the kit's key codes).
+constexpr uint16_t KeyCommand(uint8_t scan) {
   return static_cast<uint16_t>(KeyCommandBase + scan);
 }
-constexpr uint16_t KeyEsc = Key(0x01);
-constexpr uint16_t KeyEnter = Key(0x1C);
-constexpr uint16_t KeySpace = Key(0x39);
-constexpr uint16_t KeyF1 = Key(0x3B);
-constexpr uint16_t KeyF2 = Key(0x3C);
-constexpr uint16_t KeyF3 = Key(0x3D);
-constexpr uint16_t KeyF4 = Key(0x3E);
-constexpr uint16_t KeyF5 = Key(0x3F);
-constexpr uint16_t KeyF6 = Key(0x40);
-constexpr uint16_t KeyF8 = Key(0x42);
-constexpr uint16_t KeyF9 = Key(0x43);
-constexpr uint16_t KeyF10 = Key(0x44);
+constexpr uint16_t CmdEsc = KeyCommand(0x01);
+constexpr uint16_t CmdEnter = KeyCommand(0x1C);
+constexpr uint16_t CmdSpace = KeyCommand(0x39);
+constexpr uint16_t CmdF1 = KeyCommand(0x3B);
+constexpr uint16_t CmdF2 = KeyCommand(0x3C);
+constexpr uint16_t CmdF3 = KeyCommand(0x3D);
+constexpr uint16_t CmdF4 = KeyCommand(0x3E);
+constexpr uint16_t CmdF5 = KeyCommand(0x3F);
+constexpr uint16_t CmdF6 = KeyCommand(0x40);
+constexpr uint16_t CmdF8 = KeyCommand(0x42);
+constexpr uint16_t CmdF9 = KeyCommand(0x43);
+constexpr uint16_t CmdF10 = KeyCommand(0x44);
 
 constexpr uint16_t Item(int menu, int item) {
   return static_cast<uint16_t>(menu * 16 + item);
@@ -120,42 +120,42 @@ void ShowKeyBar(std::string_view keys) {
 void DoCommand(uint16_t code) {
   switch (code) {
     case Item(FileMenu, 1):
-    case KeyF2:
+    case CmdF2:
       SelectPath(0);
       break;
     case Item(FileMenu, 2):
-    case KeyF3:
+    case CmdF3:
       SelectPath(1);
       break;
     case Item(FileMenu, 3):
-    case KeyF8:
+    case CmdF8:
       if (PalmtopMode == 0) ConvertIcon();
       break;
     case Item(FileMenu, 4):
-    case KeyF9:
+    case CmdF9:
       ColourOptions(KeyText(Browsing() ? BrowseKeys : MainKeys));
       break;
     case Item(FileMenu, 5):
     case Item(QuitMenu, 1):
-    case KeyF10:
+    case CmdF10:
       ScrExit(0);
     case Item(BrowseMenu, 1):
-    case KeyF4:
+    case CmdF4:
       StartBrowse();
       break;
     case Item(BrowseMenu, NextItem):
-    case KeyF5:
-    case KeyEnter:
-    case KeySpace:
+    case CmdF5:
+    case CmdEnter:
+    case CmdSpace:
       if (Browsing()) NextBrowse();
       break;
     case Item(BrowseMenu, EndItem):
-    case KeyF6:
-    case KeyEsc:
+    case CmdF6:
+    case CmdEsc:
       if (Browsing()) EndBrowse();
       break;
     case Item(HelpMenu, 1):
-    case KeyF1:
+    case CmdF1:
       ShowHelp();
       break;
     case Item(HelpMenu, 2):
