@@ -72,3 +72,8 @@ void AbortWithMessage(std::string_view text, int status) {
   std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(text.size()), text.data());
   std::exit(status);
 }
+
+// Beside the fatal exit it takes, so that memory needs nothing above it.
+uint16_t MemFailAbort(uint16_t) {
+  AbortWithMessage("VokMemFail: Out of memory !", 99);
+}
