@@ -49,7 +49,8 @@ std::optional<int> FunctionNumber(std::string_view digits) {
 
 // The key code of Alt with a letter or digit.
 std::optional<uint16_t> AltCode(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(TypedScan[c - 0x20] << 8);
+  if (c >= 'A' && c <= 'Z')
+    return static_cast<uint16_t>(TypedScan[static_cast<std::size_t>(c - 0x20)] << 8);
   if (c == '0') return 0x8100;
   if (c >= '1' && c <= '9') return static_cast<uint16_t>((c - '1' + 0x78) << 8);
   return {};
@@ -89,7 +90,8 @@ std::optional<ScriptToken> KeyToken(std::string_view t) {
         return token;
       }
     } else if (c >= 'A' && c <= 'Z') {
-      token.code = static_cast<uint16_t>((TypedScan[c - 0x20] << 8) | (c - 'A' + 1));
+      token.code = static_cast<uint16_t>((TypedScan[static_cast<std::size_t>(c - 0x20)] << 8) |
+                                         (c - 'A' + 1));
       return token;
     }
     return {};
