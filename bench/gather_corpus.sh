@@ -54,8 +54,10 @@ for entry in "${families[@]}"; do
           convert "$photo" -resize '1920x1080>' "$root.png/${base%.*}.png"
         done
     fi
-    find "$root" "$root.icons" "$root.png" -type f \( -iname '*.ico' -o -iname '*.bmp' \
-      -o -iname '*.png' \) -size +0 2>/dev/null
+    for tree in "$root" "$root.icons" "$root.png"; do
+      [ -d "$tree" ] || continue
+      find "$tree" -type f \( -iname '*.ico' -o -iname '*.bmp' -o -iname '*.png' \) -size +0
+    done
   done | LC_ALL=C sort >"$list"
   total=$(wc -l <"$list")
   step=$(((total + per - 1) / per))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/files.h"
+#include "cli/run.h"
 #include "icons/check.h"
 #include "icons/colour_rule.h"
 #include "icons/icon_file.h"
@@ -26,15 +27,6 @@ using icons::MessageCannotWrite;
 constexpr std::size_t InputSizeLimit = std::size_t{256} << 20;
 inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not read";
 
-// What became of one file: `message` empty on success, else the icon layer's
-// refusal of the input, or one of the two above about the output.
-struct Outcome {
-  std::string message;
-  bool aboutOutput = false;
-  int16_t lost = icons::IconKeeps;  // a converted icon that lost its picture (icons::LostPicture)
-  bool ok() const { return message.empty(); }
-};
-
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {
   icons::ImageChoice choice;
@@ -46,7 +38,7 @@ struct Conversion {
 struct Converter {
   std::vector<uint8_t> buffer;
   icons::RgbaImage picture;
-  int16_t lost = icons::IconKeeps;  // of the last conversion
+  int16_t lost = icons::IconKeeps;  // of the last conversion (icons::LostPicture)
 };
 
 // The file's bytes, or the message of the failed read.

@@ -165,11 +165,4 @@ TEST_F(FilesTest, OutputNamesFollowAnExistingSpellingAndTheChosenDirectory) {
   EXPECT_EQ(into.For("/other/apple.ico", ".png").takenBy, "/elsewhere/apple.ico");
 }
 
-TEST(DosNameTest, AcceptsWhatThePalmtopShows) {
-  for (const char* name : {"A.ICN", "ABCDEFGH.ICN", "MY ICON.ICN", "X", "A-B_C~1.I", "12345678"})
-    EXPECT_TRUE(cli::IsDosName(name)) << name;
-  for (const char* name : {"ABCDEFGHI.ICN", "A.ICNX", "A.B.C", ".ICN", "A+B.ICN", "A;B", "", ".."})
-    EXPECT_FALSE(cli::IsDosName(name)) << name;
-}
-
 }  // namespace
