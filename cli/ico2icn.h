@@ -29,7 +29,8 @@ inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not rea
 
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {
-  icons::ImageChoice choice;
+  // The default rule's choice of image; the other rules keep LOOKSEE's.
+  icons::ImageChoice choice{0, 0, true};
   icons::InkRule rule{icons::InkLook};  // --colours, --threshold, --dither choose another
   icons::ConversionOptions options;
 };
