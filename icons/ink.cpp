@@ -100,23 +100,11 @@ int OtsuLevel(const std::vector<float>& values) {
   return level;
 }
 
-}  // namespace
-
-BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
-  BitImage ink;
-  ink.width = std::max(w, 0);
-  ink.height = std::max(h, 0);
-  const std::size_t n = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
-  ink.black.assign(n, 0);
-  if (n == 0 || image.width <= 0 || image.height <= 0) return ink;
-  const float back = options.blackBackground != 0 ? 0.0f : 255.0f;
-  std::vector<float> light(image.pixels.size());
-  for (std::size_t k = 0; k < light.size(); ++k) {
-    const RgbaPixel& p = image.pixels[k];
-    const float a = static_cast<float>(p.alpha) / 255.0f;
-    const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
-    light[k] = a * y + (1.0f - a) * back;
-  }
+// `light` (one value a pixel of `image`) scaled to w x h by area, each
+// target pixel moved towards the darkest pixel it covers when shrinking much.
+std::vector<float> Shrunk(const RgbaImage& image, const std::vector<float>& light, int32_t w,
+                          int32_t h) {
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   const auto across = Covers(image.width, w);
   const auto down = Covers(image.height, h);
   const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
@@ -145,6 +133,31 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
             static_cast<std::size_t>(tx)] = static_cast<float>(mean - blend * (mean - darkest));
     }
   }
+  return value;
+}
+
+bool SameSize(const RgbaImage& image, int32_t w, int32_t h) {
+  return image.width == w && image.height == h;
+}
+
+}  // namespace
+
+BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
+  BitImage ink;
+  ink.width = std::max(w, 0);
+  ink.height = std::max(h, 0);
+  const std::size_t n = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
+  ink.black.assign(n, 0);
+  if (n == 0 || image.width <= 0 || image.height <= 0) return ink;
+  const float back = options.blackBackground != 0 ? 0.0f : 255.0f;
+  std::vector<float> light(image.pixels.size());
+  for (std::size_t k = 0; k < light.size(); ++k) {
+    const RgbaPixel& p = image.pixels[k];
+    const float a = static_cast<float>(p.alpha) / 255.0f;
+    const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
+    light[k] = a * y + (1.0f - a) * back;
+  }
+  std::vector<float> value = SameSize(image, w, h) ? std::move(light) : Shrunk(image, light, w, h);
   const auto [low, high] = std::minmax_element(value.begin(), value.end());
   const float level = *high - *low < LookFlatSpan ? 128.0f : static_cast<float>(OtsuLevel(value));
   const auto width = static_cast<std::size_t>(w);
