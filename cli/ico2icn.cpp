@@ -38,10 +38,8 @@ constexpr std::string_view Help =
     "\n"
     "  --image N       convert image N of an icon file (1 is the first; see --list)\n"
     "  --size N        convert the N x N image of an icon file; default: the\n"
-    "                  deepest of the images nearest 48 x 48 (the larger on a\n"
-    "                  tie), scaled; with --colours, --threshold or --dither the\n"
     "                  32 x 32 one (16 colours first, else the deepest), else the\n"
-    "                  one nearest in size\n"
+    "                  one nearest in size, scaled\n"
     "  --list          list the images of each file (index, size, depth, format;\n"
     "                  for a palmtop icon its header, size and ink pixels) and\n"
     "                  convert nothing\n"
@@ -233,7 +231,6 @@ std::string TakeThreshold(Ico2IcnOptions& o, std::string_view v) {
   if (!ParseWhole<uint8_t>(v, 0, 255, o.conversion.rule.threshold))
     return "--threshold takes a luminance from 0 to 255";
   o.conversion.rule.kind = icons::InkThreshold;
-  o.conversion.choice.deepest = false;  // the image the rules before the default took
   return {};
 }
 
@@ -241,7 +238,6 @@ std::string TakeDither(Ico2IcnOptions& o, std::string_view) {
   if (o.conversion.rule.kind == icons::InkThreshold) return "--dither does not go with --threshold";
   if (o.colours) return "--colours does not go with --threshold or --dither";
   o.conversion.rule.kind = icons::InkDither;
-  o.conversion.choice.deepest = false;
   return {};
 }
 
@@ -262,7 +258,6 @@ std::string TakeColours(Ico2IcnOptions& o, std::string_view v) {
   if (!ParseColourList(v, o.conversion.options.colours, error)) return error;
   o.colours = true;
   if (o.conversion.rule.kind == icons::InkLook) o.conversion.rule.kind = icons::InkColours;
-  o.conversion.choice.deepest = false;  // the colour rule is made for 16-colour images
   return {};
 }
 

@@ -29,8 +29,7 @@ inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not rea
 
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {
-  // The default rule's choice of image; the other rules keep LOOKSEE's.
-  icons::ImageChoice choice{0, 0, true};
+  icons::ImageChoice choice;
   icons::InkRule rule{icons::InkLook};  // --colours, --threshold, --dither choose another
   icons::ConversionOptions options;
 };

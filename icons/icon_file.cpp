@@ -64,11 +64,11 @@ bool ReadDibHeader(std::span<const uint8_t> data, IconEntry& entry, std::string&
 
 // Among the entries at `positions`, the 16-colour one, else the deepest;
 // the first on a tie.
-std::size_t ByDepth(const IconFile& file, const std::vector<std::size_t>& positions, bool deepest) {
+std::size_t ByDepth(const IconFile& file, const std::vector<std::size_t>& positions) {
   std::size_t best = positions.front();
   for (const std::size_t p : positions) {
     const IconEntry& entry = file.entries[p];
-    if (entry.depth == PreferredDepth && !deepest) return p;
+    if (entry.depth == PreferredDepth) return p;
     if (entry.depth > file.entries[best].depth) best = p;
   }
   return best;
@@ -160,17 +160,16 @@ Verdict ChooseIconImage(const IconFile& file, const ImageChoice& choice, std::si
     if (positions.empty())
       return Refusal("icon file has no " + std::to_string(choice.size) + " x " +
                      std::to_string(choice.size) + " image");
-    chosen = ByDepth(file, positions, choice.deepest);
+    chosen = ByDepth(file, positions);
     return {};
   }
-  const int32_t side = choice.deepest ? LookIconSide : DefaultIconSide;
-  if (const auto positions = OfSize(file, side); !positions.empty()) {
-    chosen = ByDepth(file, positions, choice.deepest);
+  if (const auto positions = OfSize(file, DefaultIconSide); !positions.empty()) {
+    chosen = ByDepth(file, positions);
     return {};
   }
   // The nearest by the longer side, the larger on a tie; then by depth.
-  const auto distance = [side](const IconEntry& entry) {
-    return std::abs(std::max(entry.width, entry.height) - side);
+  const auto distance = [](const IconEntry& entry) {
+    return std::abs(std::max(entry.width, entry.height) - DefaultIconSide);
   };
   std::size_t best = 0;
   for (std::size_t p = 1; p < file.entries.size(); ++p) {
@@ -184,7 +183,7 @@ Verdict ChooseIconImage(const IconFile& file, const ImageChoice& choice, std::si
     if (file.entries[p].width == file.entries[best].width &&
         file.entries[p].height == file.entries[best].height)
       positions.push_back(p);
-  chosen = ByDepth(file, positions, choice.deepest);
+  chosen = ByDepth(file, positions);
   return {};
 }
 

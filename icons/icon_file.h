@@ -63,21 +63,11 @@ Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, Rg
 // Which image to take. With neither given: a 32 x 32 image, among several the
 // 16-colour one (depth 4), else the deepest; without any 32 x 32, the image
 // nearest in size (the larger on a tie), to be scaled.
-//
-// With `deepest` (for the rules that look at lightness, not at the 16
-// colours) the same choice is made around LookIconSide instead, and among
-// images of one size the deepest is taken even where a 16-colour one is
-// there: an image a little larger than the 32 x 32 it is placed at, drawn
-// in full colour, shrinks into better tone and outlines than the 32 x 32
-// one, and costs far less to decode than a 256-pixel one. Only the
-// directory is read to choose: no other image is decoded.
 struct ImageChoice {
   int16_t index = 0;  // 1..count: exactly this entry
   int32_t size = 0;   // > 0: an image of size x size, by the depth rule above
-  bool deepest = false;
 };
 constexpr int32_t DefaultIconSide = 32;
-constexpr int32_t LookIconSide = 48;
 
 // The position in file.entries of the chosen image. Refusals: "icon file has
 // no image N (it holds M)", "icon file has no N x N image".

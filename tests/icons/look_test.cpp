@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "icons/icon_file.h"
 #include "icons/ink.h"
 
 namespace {
@@ -159,45 +157,6 @@ TEST(LookTest, LostPictureTellsBlankAndFloodedFromUniform) {
   two.At(3, 3) = {250, 250, 250, 255};
   icons::PlaceImage(two, {icons::InkThreshold, 255}, onlyBlack, flooded);
   EXPECT_EQ(icons::LostPicture(two, onlyBlack, flooded), icons::IconFlooded);
-}
-
-}  // namespace
-
-namespace {
-
-struct ChoiceCase {
-  const char* what;
-  std::vector<std::pair<int32_t, int16_t>> images;  // side, depth
-  bool deepest;
-  std::size_t want;
-};
-
-// Only the directory decides; the default rule takes the deepest image
-// nearest 48, LOOKSEE's rule the 16-colour 32 x 32 one.
-TEST(LookTest, TheDefaultRuleChoosesALittleLargerImageInFullColour) {
-  const ChoiceCase cases[] = {
-      {"wine's kind", {{16, 4}, {32, 4}, {32, 32}, {48, 32}, {256, 32}}, true, 3},
-      {"the same for LOOKSEE's rule", {{16, 4}, {32, 4}, {32, 32}, {48, 32}, {256, 32}}, false, 1},
-      {"no 48: the nearer larger one", {{16, 32}, {32, 4}, {64, 32}, {256, 32}}, true, 2},
-      {"only small ones: the largest", {{16, 4}, {24, 32}}, true, 1},
-      {"of one size, the deepest", {{48, 4}, {48, 32}, {48, 8}}, true, 1},
-  };
-  for (const ChoiceCase& c : cases) {
-    icons::IconFile file;
-    file.kind = icons::KindIcon;
-    for (const auto& [side, depth] : c.images) {
-      icons::IconEntry entry;
-      entry.index = static_cast<int16_t>(file.entries.size() + 1);
-      entry.width = entry.height = side;
-      entry.depth = depth;
-      file.entries.push_back(entry);
-    }
-    icons::ImageChoice choice;
-    choice.deepest = c.deepest;
-    std::size_t chosen = 99;
-    ASSERT_TRUE(icons::ChooseIconImage(file, choice, chosen).ok()) << c.what;
-    EXPECT_EQ(chosen, c.want) << c.what;
-  }
 }
 
 }  // namespace
