@@ -98,7 +98,8 @@ bool RunEditor(int newIcon) {
 bool RunBrowser() {
   const char* browser = ConfigString(Section, "IconBrowse", nullptr);
   const char* browsePath = ConfigString(Section, "BrowsePath", nullptr);
-  return Launch(browser, browsePath != nullptr ? SplitAtBlanks(browsePath) : std::vector<std::string>{});
+  return Launch(browser,
+                browsePath != nullptr ? SplitAtBlanks(browsePath) : std::vector<std::string>{});
 }
 
 bool RunSaver() {

@@ -65,8 +65,7 @@ TEST_F(NoProgram, AKeyThatStartsNothingKeepsTheListAndTheScreen) {
     for (const auto& icon : fs::directory_iterator(drive() / "A")) fs::remove(icon.path());
     const auto before = screen().pixels;
     if (c.shortHeap)
-      session().heapLimit =
-          static_cast<int64_t>(platform::HeapInUse() + ScreenSaveBytes - 1);
+      session().heapLimit = static_cast<int64_t>(platform::HeapInUse() + ScreenSaveBytes - 1);
     DispatchKey(c.key);
     session().heapLimit = -1;
     EXPECT_EQ(IconCount, 5) << "not rescanned";
