@@ -43,7 +43,7 @@ class OwnFolders : public ::testing::Test {
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
   }
   e2e::RunResult Run(const std::string& keys, Args tail) {
-    Args a{"--headless", "--clock",      "2026-12-24T12:00:00", "--trace", trace(), "--keys",
+    Args a{"--headless", "--clock",      "2026-12-24T12:00:00",      "--trace", trace(), "--keys",
            keys,         "--screenshot", (tmp_ / "end.pbm").string()};
     a.insert(a.end(), tail.begin(), tail.end());
     return e2e::RunPalmtop(a);
@@ -91,9 +91,8 @@ TEST_F(OwnFolders, TheKeysWorkOnTheFoldersAndNothingElseIsWritten) {
   ASSERT_EQ(Run("", {"--gallery", first_.string(), second_.string()}).status, 124);
   const auto build = e2e::FilesUnder(e2e::BuildDir() / "programs");
   const auto settings = e2e::FilesUnder(tmp_ / "config");
-  const e2e::RunResult r =
-      Run("F4 \"y\" F2 SPACE F3 \"robot\" ENTER F10 F7 ESC F10 \"q\"",
-          {"--gallery", first_.string(), second_.string()});
+  const e2e::RunResult r = Run("F4 \"y\" F2 SPACE F3 \"robot\" ENTER F10 F7 ESC F10 \"q\"",
+                               {"--gallery", first_.string(), second_.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(first_ / "ANCHOR.ICN")) << "deleted";
   EXPECT_TRUE(fs::exists(first_ / "ROBOT.ICN")) << "a new icon goes into the first folder";
