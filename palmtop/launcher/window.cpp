@@ -149,7 +149,8 @@ std::string InnermostProgram(pid_t pid) {
 // answers the home folder itself when no pictures folder is set).
 std::string PicturesFolder() {
   const char* home = std::getenv("HOME");
-  const std::string fallback = home != nullptr && home[0] == '/' ? std::string(home) + "/Pictures" : "";
+  const std::string fallback =
+      home != nullptr && home[0] == '/' ? std::string(home) + "/Pictures" : "";
   std::array<int, 2> pipeEnds{};
   if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0) return fallback;
   posix_spawn_file_actions_t actions;
@@ -159,8 +160,7 @@ std::string PicturesFolder() {
   std::array<char*, 3> argv{const_cast<char*>("xdg-user-dir"), const_cast<char*>("PICTURES"),
                             nullptr};
   pid_t pid = -1;
-  const bool started =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   std::string answer;
@@ -224,7 +224,8 @@ void SetIcon(SDL_Window* window) {
       const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
       if (rows[y][x] != '#' || px < 0 || py < 0 || px >= WindowIconSize || py >= WindowIconSize)
         continue;
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + py * icon->pitch);
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + py * icon->pitch);
       row[px] = InkColour;
     }
   }
@@ -494,7 +495,8 @@ class Front {
   void Place(int asked) {
     SDL_Rect usable{};
     int fit = FittingScale(window_.get(), {}, usable);
-    SDL_SetWindowSize(window_.get(), ScreenWidth * Scale(asked, fit), ScreenHeight * Scale(asked, fit));
+    SDL_SetWindowSize(window_.get(), ScreenWidth * Scale(asked, fit),
+                      ScreenHeight * Scale(asked, fit));
     SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_ShowWindow(window_.get());
     const Frame frame = WaitForFrame(window_.get());
