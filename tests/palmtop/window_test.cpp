@@ -269,6 +269,13 @@ class WindowTest : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(e2e::Bin("keyecho"));
     argv.insert(argv.end(), programArgs.begin(), programArgs.end());
+    ASSERT_NO_FATAL_FAILURE(Launch(argv));
+    ASSERT_TRUE(WaitFor([&] { return Out().find("START ") != std::string::npos; })) << Err();
+  }
+
+  // Starts the launcher with `argv` and waits until its window is shown and
+  // focused.
+  void Launch(const Args& argv) {
     launcher_.emplace(argv, (tmp_ / "out.txt").string(), (tmp_ / "err.txt").string());
     ASSERT_TRUE(launcher_->started());
     window_.clear();  // a test may start several launchers, one after the other
@@ -280,7 +287,6 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(shown && !window_.empty()) << "no window; launcher said: " << Err();
     // Bare Xvfb has no window manager: the focus is given, not asked for.
     Xdotool({"windowfocus", "--sync", window_});
-    ASSERT_TRUE(WaitFor([&] { return Out().find("START ") != std::string::npos; })) << Err();
   }
 
   std::string Out() const { return e2e::ReadFile(tmp_ / "out.txt"); }
@@ -576,6 +582,46 @@ TEST_F(WindowTest, TheTitleFollowsTheRunningProgramAndTheWindowHasAnIcon) {
   }
   Type("q", 2);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
+}
+
+// F7 whose program is missing starts nothing, so the gallery neither
+// rescans nor redraws: five icons deleted on the PC stay listed, and the
+// gallery does not end with "No icons found".
+TEST_F(WindowTest, F7WithoutItsProgramKeepsTheIconsDeletedOnThePc) {
+  const std::filesystem::path c = tmp_ / "C";
+  std::filesystem::create_directories(c / "BIN");
+  std::filesystem::create_directories(c / "A");
+  e2e::WriteFile(c / "BIN" / "MOSAK.CFG",
+                 "[Settings]\nIconPath=C:\\A\nMAXCONS=200\nIconBrowse=C:\\BIN\\NOPE.EXE\n");
+  std::filesystem::create_symlink(e2e::Bin("mosak"), c / "BIN" / "MOSAK.EXE");
+  const std::filesystem::path icons = e2e::BuildDir() / "demo" / "C" / "ICONS";
+  for (const char* name : {"ANCHOR.ICN", "BELL.ICN", "BOOK.ICN", "CALC.ICN", "CLOCK.ICN"})
+    std::filesystem::copy_file(icons / name, c / "A" / name);
+  const std::string before = (tmp_ / "before.pbm").string();
+  const e2e::RunResult headless =
+      e2e::RunPalmtop({"--headless", "--drive", "C=" + c.string(), "--keys", "shot:" + before,
+                       "C:\\BIN\\MOSAK.EXE"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  const e2e::Picture want = e2e::ReadPicture(before);
+  const std::string end = (tmp_ / "end.pbm").string();
+  ASSERT_NO_FATAL_FAILURE(Launch({e2e::Bin("palmtop"), "--scale", "1", "--drive", "C=" + c.string(),
+                                  "--screenshot", end, "C:\\BIN\\MOSAK.EXE"}));
+  // The grid is drawn before the icons go.
+  e2e::Picture shown;
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] {
+    shown = Unscale(CaptureWindow(window_, tmp_ / "window.ppm"), 1, why);
+    return !shown.empty() && e2e::FirstDifference(shown, want, 0, 12, 639, 187).empty();
+  })) << why;
+  for (const auto& e : std::filesystem::directory_iterator(c / "A"))
+    std::filesystem::remove(e.path());
+  Xdotool({"key", "F7"});
+  Xdotool({"key", "q"});
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+  EXPECT_EQ(Err().find("No icons found"), std::string::npos) << Err();
+  // Past the first cell, where the cursor's frame was taken off on the way out.
+  EXPECT_EQ(e2e::FirstDifference(e2e::ReadPicture(end), want, 2 + 58, 12, 639, 187), "")
+      << "the grid still shows the five icons";
 }
 
 // The window manager's close request, as a window manager sends it, through
