@@ -248,7 +248,10 @@ const char* LaunchUsage() {
          "                       (20; at most 86400)\n"
          "  --version            print the version and exit\n"
          "  --help               print this and exit\n"
-         "Options take their value as --name VALUE or --name=VALUE.\n";
+         "Options take their value as --name VALUE or --name=VALUE.\n"
+         "In the window: F11 or the menu key is the palmtop's MENU key (the menu bar);\n"
+         "F12 turns full screen on and off; Ctrl+F12 saves a screenshot in your\n"
+         "pictures folder.\n";
 }
 
 bool ClockSyntaxValid(std::string_view text) {
