@@ -226,7 +226,7 @@ const char* LaunchUsage() {
          "       palmtop [OPTIONS] --gallery DIR [DIR...]\n"
          "       palmtop [OPTIONS] --looksee FILE|DIR\n"
          "  --demo               run the gallery (or PROGRAM) on your own copy of the\n"
-         "                       demo drives C: and D:\n"
+         "                       demo drive C:, the programs on the read-only drive D:\n"
          "  --demo-reset         the same on a fresh copy (the old one is kept aside)\n"
          "  --gallery DIR...     the gallery on your own folders of icons (drives E:, F:, ...)\n"
          "  --looksee FILE|DIR   LOOKSEE on that icon file (browsing its folder) or folder\n"
