@@ -489,13 +489,13 @@ TEST_F(WindowTest, TheWindowFitsTheScreenAndAScaleBeyondItIsLowered) {
     Type("q", 1);
     EXPECT_EQ(AwaitEnd(), 0) << Err();
     AwaitNoWindow();
-    const std::string err = Err();
+    // The launcher's own lines (a sanitizer build adds its report).
+    const std::vector<std::string> said = Lines(Err(), {"palmtop: "});
     if (c.said) {
-      EXPECT_EQ(err,
-                "palmtop: --scale 9 does not fit the screen's work area (1280 x 800 with the "
-                "window's frame); the window takes scale 2\n");
+      EXPECT_EQ(said, Args{"palmtop: --scale 9 does not fit the screen's work area (1280 x 800 "
+                           "with the window's frame); the window takes scale 2"});
     } else {
-      EXPECT_EQ(err, "");
+      EXPECT_EQ(said, Args{});
     }
   }
 }
@@ -548,7 +548,7 @@ TEST_F(WindowTest, F12TogglesFullScreenAndCtrlF12WritesAScreenshot) {
     const std::string name = shot.filename().string();
     EXPECT_EQ(name.rfind("palmtop 20", 0), 0u) << name;
     EXPECT_EQ(shot.extension(), ".png");
-    EXPECT_EQ(Err(), "palmtop: screenshot " + shot.string() + "\n");
+    EXPECT_EQ(Lines(Err(), {"palmtop: "}), Args{"palmtop: screenshot " + shot.string()});
     Type("q", 2);
     EXPECT_EQ(AwaitEnd(), 0) << Err();
     EXPECT_EQ(Lines(Out(), {"KEY "}), (Args{"KEY 1E61", "KEY 1071"})) << "F12 is not the program's";
