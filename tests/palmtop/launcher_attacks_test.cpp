@@ -102,7 +102,7 @@ TEST(LauncherAttacks, EachEndsWithItsStatusAndOneLineAndTouchesNoOtherFile) {
     std::vector<std::string> arguments;  // "@NAME": NAME in the attack's folder
     RunSetup setup;
     int status;
-    std::string says;  // how each line on standard error begins; "" for none
+    std::string says;                  // how each line on standard error begins; "" for none
     std::string output;                // what standard output holds too
     std::vector<std::string> written;  // files that may change
   } attacks[] = {
@@ -207,8 +207,7 @@ TEST(LauncherAttacks, EachEndsWithItsStatusAndOneLineAndTouchesNoOtherFile) {
     for (const char* fifo : {"f.pbm", "f.png", "tr.fifo"})
       ASSERT_EQ(mkfifo((tmp / fifo).c_str(), 0644), 0);
     auto inFolder = [&](std::string text) {
-      for (std::size_t at; (at = text.find('@')) != std::string::npos;)
-        text.replace(at, 1, folder);
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder);
       return text;
     };
     std::vector<std::string> arguments;
