@@ -114,6 +114,17 @@ int ExpectedLockKind() {
   return kind;
 }
 
+// pthread_mutex_clocklock until `nanoseconds` from now.
+int LockBy(pthread_mutex_t& lock, int64_t nanoseconds) {
+  const int64_t at = MonotonicNanoseconds() + std::max<int64_t>(nanoseconds, 0);
+  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  int result = 0;
+  do {
+    result = pthread_mutex_clocklock(&lock, CLOCK_MONOTONIC, &deadline);
+  } while (result == EINTR);
+  return result;
+}
+
 [[noreturn]] void EndKept() {
   const std::string fault = "the session's lock was kept from this program for " +
                             std::to_string(LockWaitNanoseconds / 1000000000) + " s";
@@ -224,12 +235,8 @@ void LockSession(Session& session) {
 
 LockResult LockSessionWithin(Session& session, int64_t nanoseconds) {
   if (LockFault(session) != nullptr) return LockResult::Damaged;
-  const int64_t at = MonotonicNanoseconds() + std::max<int64_t>(nanoseconds, 0);
-  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-  int result = 0;
-  do {
-    result = pthread_mutex_clocklock(&session.lock, CLOCK_MONOTONIC, &deadline);
-  } while (result == EINTR);
+  int result = pthread_mutex_trylock(&session.lock);  // the common case reads no clock
+  if (result == EBUSY) result = LockBy(session.lock, nanoseconds);
   switch (result) {
     case 0:
       return LockResult::Taken;
