@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +36,12 @@ int Damaged(const Program& program, const char* fault) {
   return StatusLauncherError;
 }
 
+bool EndsWithin(const Program& program, int64_t nanoseconds) {
+  const int64_t until = MonotonicNanoseconds() + nanoseconds;
+  while (!program.ended && MonotonicNanoseconds() < until) usleep(1000);
+  return program.ended;
+}
+
 // Takes the lock again after a sleep of `sleep`, looking every poll whether
 // the program has ended meanwhile (a program that could not take it either
 // ends by itself and says why). Nothing when the lock is held.
@@ -44,11 +51,13 @@ std::optional<int> Retake(SessionLock& lock, Session& session, const Program& pr
   const int64_t since = MonotonicNanoseconds();
   for (LockResult r = lock.Wait(sleep, PollNanoseconds);; r = lock.Retry(PollNanoseconds)) {
     if (r == LockResult::Taken) return {};
+    // A program that found the damage first says so itself as it ends.
+    if (r == LockResult::Damaged && !EndsWithin(program, PollNanoseconds))
+      return Damaged(program, "session lock damaged");
     if (program.ended) {
       if (!options.screenshot.empty()) Shoot(session, options.screenshot);
       return program.status;
     }
-    if (r == LockResult::Damaged) return Damaged(program, "session lock damaged");
     if (MonotonicNanoseconds() - since > timeout) return HeldTooLong(session, program, options);
   }
 }
