@@ -44,6 +44,10 @@ constexpr uint32_t GlassColour = 0xFFA0A8A0;
 // this often: a burst of drawing calls becomes one picture.
 constexpr auto WatchSpacing = std::chrono::milliseconds(4);
 
+// A lock kept from the window costs a key, never the window: closing it
+// must still work.
+constexpr int64_t WindowLockNanoseconds = 100'000'000;
+
 // ---- The window -------------------------------------------------------------
 
 // Standard error goes to /dev/null while the object lives.
@@ -305,7 +309,7 @@ class Front {
     SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
     SDL_StopTextInput();  // keys are mapped from key events; no input method
     {
-      SessionLock lock(session_);
+      SessionLock lock(session_, WindowLockNanoseconds);
       clipboardSeen_ = SerialValue(session_.clipboard.serial);
     }
     return true;
@@ -394,7 +398,8 @@ class Front {
     // Keys held on the port do not repeat: a menu must not open and close.
     if (e.repeat && key->port != 0) return;
     if (key->code == PasteCode) ImportClipboard();
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     // A new key ends what the port showed, as the scripted keys do, unless
     // that key is still held down (Alt held while a letter is typed).
     Keyboard& kb = session_.keyboard;
@@ -414,7 +419,8 @@ class Front {
 
   // The port key `make` is no longer held (0: none is).
   void Held(uint8_t make) {
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     Keyboard& kb = session_.keyboard;
     if (make == 0 || kb.windowHeld == make) {
       kb.windowHeld = 0;
@@ -445,7 +451,8 @@ class Front {
     if (SerialValue(session_.clipboard.serial) == clipboardSeen_) return;
     std::string text;
     {
-      SessionLock lock(session_);
+      SessionLock lock(session_, WindowLockNanoseconds);
+      if (!lock.held()) return;
       Clipboard& c = session_.clipboard;
       if (SerialValue(c.serial) == clipboardSeen_ || c.open) return;
       clipboardSeen_ = SerialValue(c.serial);
@@ -464,7 +471,8 @@ class Front {
     if (desktop == nullptr) return;
     std::string text = ToPalmtop(desktop);
     SDL_free(desktop);
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     Clipboard& c = session_.clipboard;
     if (c.open) return;
     std::copy(text.begin(), text.end(), c.text.begin());
