@@ -62,14 +62,16 @@ int main(int argc, char** argv) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   icons::PalmtopImage image{};
-  if (!icons::ReadPalmtopIcon(bytes, image).ok()) return Fail(std::string(argv[1]) + ": not an icon");
+  if (!icons::ReadPalmtopIcon(bytes, image).ok())
+    return Fail(std::string(argv[1]) + ": not an icon");
 
   std::error_code error;
   for (const int size : ThemeSizes) {
     const std::string dimension = std::to_string(size) + "x" + std::to_string(size);
     const fs::path folder = out / "hicolor" / dimension / "apps";
     fs::create_directories(folder, error);
-    const std::string why = desktop::WritePng(folder / (name + ".png"), desktop::AppIcon(image, size));
+    const std::string why =
+        desktop::WritePng(folder / (name + ".png"), desktop::AppIcon(image, size));
     if (!why.empty()) return Fail((folder / (name + ".png")).string() + ": " + why);
   }
   const fs::path scalable = out / "hicolor" / "scalable" / "apps";

@@ -124,9 +124,8 @@ Picture Thumbnail(const icons::PalmtopImage& image, int size) {
   Canvas canvas;
   for (int y = 0; y < PalmtopHeight; ++y)
     for (int x = 0; x < PalmtopWidth; ++x)
-      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] =
-          Opaque(icons::PalmtopPixel(image, x, y) ? icons::Rgb{0, 0, 0}
-                                                  : icons::Rgb{0xFF, 0xFF, 0xFF});
+      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] = Opaque(
+          icons::PalmtopPixel(image, x, y) ? icons::Rgb{0, 0, 0} : icons::Rgb{0xFF, 0xFF, 0xFF});
   const int height = std::max(
       1, static_cast<int>(std::lround(static_cast<double>(size) * PalmtopHeight / PalmtopWidth)));
   return Resample(canvas, {size, height, 0, 0, static_cast<double>(size) / PalmtopWidth,
@@ -139,10 +138,10 @@ Picture AppIcon(const icons::PalmtopImage& image, int size) {
   for (int y = 0; y < PalmtopHeight; ++y)
     for (int x = 0; x < PalmtopWidth; ++x) {
       const Kind kind = AppKind(image, outside, x, y);
-      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] =
-          kind == Kind::Ink     ? Opaque(LcdInk)
-          : kind == Kind::Glass ? Opaque(LcdGlass)
-                                : Paint{};
+      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] = kind == Kind::Ink ? Opaque(LcdInk)
+                                                               : kind == Kind::Glass
+                                                                   ? Opaque(LcdGlass)
+                                                                   : Paint{};
     }
   const double scale = static_cast<double>(size) / PalmtopWidth;
   return Resample(canvas, {size, size, 0, (size - PalmtopHeight * scale) / 2, scale, scale});
@@ -197,12 +196,13 @@ std::string WritePng(const std::filesystem::path& file, const Picture& picture) 
   }
   png_init_io(png, out.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) return "the disk refused it";
+  const bool flushed = std::fflush(out.get()) == 0 && std::ferror(out.get()) == 0;
+  if (std::fclose(out.release()) != 0 || !flushed) return "the disk refused it";
   return "";
 }
 
