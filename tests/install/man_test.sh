@@ -43,11 +43,11 @@ for program in palmtop ico2icn icn2png icn-thumbnailer; do
   # table, up to the gap before its meaning.)
   listed=$("$prefix/bin/$program" --help |
     sed -nE -e '/^(usage:| {6,}\[)/p' -e 's/^ +(-[^ ].*)/\1/p' | sed -E 's/  .*//')
-  for option in $(grep -oE -- '(^|[ [(|,])--?[a-z][a-z-]*' <<<"$listed" |
-    grep -oE -- '--?[a-z][a-z-]*' | sort -u); do
+  while read -r option; do
     grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" <<<"$options" ||
       fail "$program(1)'s OPTIONS lack $option of --help"
-  done
+  done < <(grep -oE -- '(^|[ [(|,])--?[a-z][a-z-]*' <<<"$listed" |
+    grep -oE -- '--?[a-z][a-z-]*' | sort -u)
 done
 grep -q 'F11' "$prefix/share/man/man1/palmtop.1" || fail "palmtop(1) does not say how to open the menu"
 
