@@ -8,6 +8,7 @@
 # LOOKSEE, and the thumbnailer's Exec line, run as a file manager runs it,
 # draws the icon. Nothing outside the temporary folder is written.
 set -euo pipefail
+trap 'echo "desktop_test: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
