@@ -40,6 +40,10 @@ grep -qx "MimeType=$type;image/vnd.microsoft.icon;" "$share/applications/org.mos
   fail "LOOKSEE's entry does not handle .ICN and .ICO"
 out=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) ||
   fail "appstreamcli validate: $out"
+# The tree as a whole: the metainfo's desktop entry and icon are there.
+mkdir -p "$scratch/root"
+ln -s "$prefix" "$scratch/root/usr"
+out=$(appstreamcli validate-tree --no-net "$scratch/root" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<release version=\"$("$prefix/bin/palmtop" --version | cut -d' ' -f2)\"" \
   "$share/metainfo/$id.metainfo.xml" || fail "the metainfo's release is not the programs' version"
 
