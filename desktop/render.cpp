@@ -20,7 +20,12 @@ struct Paint {
   double red = 0, green = 0, blue = 0, alpha = 0;
 };
 
-using Canvas = std::array<Paint, static_cast<std::size_t>(PalmtopWidth) * PalmtopHeight>;
+using Canvas = std::array<Paint, static_cast<std::size_t>(PalmtopWidth* PalmtopHeight)>;
+
+// Where icon pixel (x, y), inside the icon, is kept in a Canvas.
+std::size_t Cell(int x, int y) {
+  return static_cast<std::size_t>(y * PalmtopWidth + x);
+}
 
 Paint Opaque(icons::Rgb c) {
   return {c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0};
@@ -40,7 +45,7 @@ uint8_t Byte(double v) {
 // what lies outside the icon is transparent.
 Picture Resample(const Canvas& canvas, const Placement& at) {
   Picture out{at.width, at.height,
-              std::vector<uint8_t>(static_cast<std::size_t>(at.width) * at.height * 4)};
+              std::vector<uint8_t>(static_cast<std::size_t>(at.width * at.height) * 4)};
   for (int oy = 0; oy < at.height; ++oy) {
     const double y0 = (oy - at.top) / at.scaleY, y1 = (oy + 1 - at.top) / at.scaleY;
     for (int ox = 0; ox < at.width; ++ox) {
@@ -52,7 +57,7 @@ Picture Resample(const Canvas& canvas, const Placement& at) {
         for (int x = std::max(0, static_cast<int>(std::floor(x0)));
              x < std::min(PalmtopWidth, static_cast<int>(std::ceil(x1))); ++x) {
           const double w = wy * (std::min(x1, x + 1.0) - std::max(x0, static_cast<double>(x)));
-          const Paint& p = canvas[static_cast<std::size_t>(y) * PalmtopWidth + x];
+          const Paint& p = canvas[Cell(x, y)];
           sum.red += w * p.red;
           sum.green += w * p.green;
           sum.blue += w * p.blue;
@@ -61,7 +66,7 @@ Picture Resample(const Canvas& canvas, const Placement& at) {
       }
       const double area = (x1 - x0) * (y1 - y0);
       const double alpha = sum.alpha / area;
-      uint8_t* px = &out.rgba[(static_cast<std::size_t>(oy) * at.width + ox) * 4];
+      uint8_t* px = &out.rgba[static_cast<std::size_t>(oy * at.width + ox) * 4];
       if (sum.alpha > 0) {
         px[0] = Byte(sum.red / sum.alpha);
         px[1] = Byte(sum.green / sum.alpha);
@@ -79,7 +84,7 @@ std::array<bool, Canvas().size()> Outside(const icons::PalmtopImage& image) {
   std::vector<std::pair<int, int>> todo;
   auto visit = [&](int x, int y) {
     if (x < 0 || x >= PalmtopWidth || y < 0 || y >= PalmtopHeight) return;
-    const std::size_t at = static_cast<std::size_t>(y) * PalmtopWidth + x;
+    const std::size_t at = Cell(x, y);
     if (outside[at] || icons::PalmtopPixel(image, x, y)) return;
     outside[at] = true;
     todo.emplace_back(x, y);
@@ -109,7 +114,7 @@ enum class Kind : uint8_t { None, Ink, Glass };
 Kind AppKind(const icons::PalmtopImage& image, const std::array<bool, Canvas().size()>& outside,
              int x, int y) {
   if (icons::PalmtopPixel(image, x, y)) return Kind::Ink;
-  return outside[static_cast<std::size_t>(y) * PalmtopWidth + x] ? Kind::None : Kind::Glass;
+  return outside[Cell(x, y)] ? Kind::None : Kind::Glass;
 }
 
 void Hex(std::string& out, icons::Rgb c) {
@@ -124,8 +129,8 @@ Picture Thumbnail(const icons::PalmtopImage& image, int size) {
   Canvas canvas;
   for (int y = 0; y < PalmtopHeight; ++y)
     for (int x = 0; x < PalmtopWidth; ++x)
-      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] = Opaque(
-          icons::PalmtopPixel(image, x, y) ? icons::Rgb{0, 0, 0} : icons::Rgb{0xFF, 0xFF, 0xFF});
+      canvas[Cell(x, y)] = Opaque(icons::PalmtopPixel(image, x, y) ? icons::Rgb{0, 0, 0}
+                                                                   : icons::Rgb{0xFF, 0xFF, 0xFF});
   const int height = std::max(
       1, static_cast<int>(std::lround(static_cast<double>(size) * PalmtopHeight / PalmtopWidth)));
   return Resample(canvas, {size, height, 0, 0, static_cast<double>(size) / PalmtopWidth,
@@ -138,10 +143,9 @@ Picture AppIcon(const icons::PalmtopImage& image, int size) {
   for (int y = 0; y < PalmtopHeight; ++y)
     for (int x = 0; x < PalmtopWidth; ++x) {
       const Kind kind = AppKind(image, outside, x, y);
-      canvas[static_cast<std::size_t>(y) * PalmtopWidth + x] = kind == Kind::Ink ? Opaque(LcdInk)
-                                                               : kind == Kind::Glass
-                                                                   ? Opaque(LcdGlass)
-                                                                   : Paint{};
+      canvas[Cell(x, y)] = kind == Kind::Ink     ? Opaque(LcdInk)
+                           : kind == Kind::Glass ? Opaque(LcdGlass)
+                                                 : Paint{};
     }
   const double scale = static_cast<double>(size) / PalmtopWidth;
   return Resample(canvas, {size, size, 0, (size - PalmtopHeight * scale) / 2, scale, scale});

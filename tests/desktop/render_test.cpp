@@ -17,7 +17,7 @@ struct Rgba {
 };
 
 Rgba At(const desktop::Picture& p, int x, int y) {
-  const uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+  const uint8_t* px = &p.rgba[static_cast<std::size_t>(y * p.width + x) * 4];
   return {px[0], px[1], px[2], px[3]};
 }
 

@@ -61,7 +61,7 @@ grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" 2>/dev/null || fail 
 # The type of palmtop icons, by name in any case and by the 8-byte header.
 cp "$share/mime/packages/mosak.xml" "$XDG_DATA_HOME/mime/packages/"
 update-mime-database "$XDG_DATA_HOME/mime"
-icon=$(find "$share/mosak/demo" -name '*.ICN' | sort | head -1)
+icon=$(find "$share/mosak/demo" -name '*.ICN' | sort | sed -n 1p)
 mkdir -p "$scratch/icons"
 cp "$icon" "$scratch/icons/X.ICN"
 cp "$icon" "$scratch/icons/lower.icn"
