@@ -24,6 +24,8 @@ namespace cli {
 namespace fs = std::filesystem;
 
 constexpr std::size_t DosBaseLength = platform::dos::NameBaseLength;
+// The largest number "~N" that leaves room for one character of the name.
+constexpr int DosNumberLimit = 999999;
 
 namespace {
 
@@ -355,8 +357,9 @@ std::string DosStem(std::string_view stem, int number) {
   if (number == 0)
     return !kept.empty() && kept.size() == stem.size() && kept.size() <= DosBaseLength ? kept : "";
   const std::string tail = "~" + std::to_string(number);
+  if (tail.size() >= DosBaseLength) return "";
   if (kept.empty()) kept = "ICON";
-  return kept.substr(0, DosBaseLength - std::min(tail.size(), DosBaseLength - 1)) + tail;
+  return kept.substr(0, DosBaseLength - tail.size()) + tail;
 }
 
 std::string OutputNames::Key(std::string_view name) const {
@@ -405,7 +408,7 @@ OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
   if (rule_ != NameRule::DosNames)
     return Give(directory, names, stem + std::string(extension), input);
   // Each input its own palmtop name: the first not given out in this run.
-  for (int number = 0;; ++number) {
+  for (int number = 0; number <= DosNumberLimit; ++number) {
     const std::string base = DosStem(stem, number);
     if (base.empty()) continue;
     const std::string name = base + Capitals(extension);
@@ -413,6 +416,8 @@ OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
     if (known == names.end() || known->second.givenFor.empty())
       return Give(directory, names, name, input);
   }
+  // A million inputs of one stem: the last is refused as taken.
+  return Give(directory, names, DosStem(stem, DosNumberLimit) + Capitals(extension), input);
 }
 
 OutputName OutputNames::Named(const fs::path& path, const fs::path& input) {

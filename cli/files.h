@@ -112,7 +112,7 @@ enum class NameRule : uint8_t {
 // The palmtop name of attempt `number` for a file named `stem`: 0 its name
 // characters in capitals when that is all of it in at most 8 ("DOCUMENT"),
 // else ""; from 1 on, the first of them cut to leave room for "~N"
-// ("DOCUME~1"), "ICON~N" when there are none.
+// ("DOCUME~1"), "ICON~N" when there are none; "" when N leaves no room.
 std::string DosStem(std::string_view stem, int number);
 
 // Where the outputs go, named by `rule`. Each directory is listed once.

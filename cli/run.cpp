@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
+#include <tuple>
 
 #include "cli/batch.h"
 #include "icons/check.h"
@@ -152,10 +154,19 @@ std::vector<fs::path> OutputsOnInputs(const std::vector<fs::path>& inputs,
     if (!outputs[k].absent && outputs[k].takenBy.empty())
       if (const std::optional<FileId> id = IdOf(outputs[k].path)) there.emplace_back(*id, k);
   if (there.empty()) return clashes;
-  for (const fs::path& input : inputs)
-    if (const std::optional<FileId> id = IdOf(input))
-      for (const auto& [outputId, k] : there)
-        if (outputId == *id && clashes[k].empty()) clashes[k] = input;
+  auto order = [](const std::pair<FileId, std::size_t>& a,
+                  const std::pair<FileId, std::size_t>& b) {
+    return std::tie(a.first.device, a.first.inode) < std::tie(b.first.device, b.first.inode);
+  };
+  std::sort(there.begin(), there.end(), order);
+  for (const fs::path& input : inputs) {
+    const std::optional<FileId> id = IdOf(input);
+    if (!id) continue;
+    const std::pair<FileId, std::size_t> key{*id, 0};
+    for (auto it = std::lower_bound(there.begin(), there.end(), key, order);
+         it != there.end() && it->first == *id; ++it)
+      if (clashes[it->second].empty()) clashes[it->second] = input;
+  }
   return clashes;
 }
 
