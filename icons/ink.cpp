@@ -100,10 +100,17 @@ int OtsuLevel(const std::vector<float>& values) {
   return level;
 }
 
-// `light` (one value a pixel of `image`) scaled to w x h by area, each
-// target pixel moved towards the darkest pixel it covers when shrinking much.
-std::vector<float> Shrunk(const RgbaImage& image, const std::vector<float>& light, int32_t w,
-                          int32_t h) {
+// A pixel's lightness as viewers show it, over the background `back`.
+float Lightness(const RgbaPixel& p, float back) {
+  const float a = static_cast<float>(p.alpha) / 255.0f;
+  const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
+  return a * y + (1.0f - a) * back;
+}
+
+// The lightness of `image` scaled to w x h by area, each target pixel moved
+// towards the darkest pixel it covers when shrinking much. No buffer of the
+// source's size: a big picture costs only its target's.
+std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t h) {
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   const auto across = Covers(image.width, w);
   const auto down = Covers(image.height, h);
@@ -122,8 +129,9 @@ std::vector<float> Shrunk(const RgbaImage& image, const std::vector<float>& ligh
       for (std::size_t j = 0; j < rows.weights.size(); ++j) {
         const std::size_t row = static_cast<std::size_t>(rows.first) + j;
         for (std::size_t i = 0; i < cols.weights.size(); ++i) {
-          const float v = light[row * static_cast<std::size_t>(image.width) +
-                                static_cast<std::size_t>(cols.first) + i];
+          const float v = Lightness(image.pixels[row * static_cast<std::size_t>(image.width) +
+                                                 static_cast<std::size_t>(cols.first) + i],
+                                    back);
           sum += static_cast<double>(v) * static_cast<double>(rows.weights[j] * cols.weights[i]);
           darkest = std::min(darkest, v);
         }
@@ -150,14 +158,13 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   ink.black.assign(n, 0);
   if (n == 0 || image.width <= 0 || image.height <= 0) return ink;
   const float back = options.blackBackground != 0 ? 0.0f : 255.0f;
-  std::vector<float> light(image.pixels.size());
-  for (std::size_t k = 0; k < light.size(); ++k) {
-    const RgbaPixel& p = image.pixels[k];
-    const float a = static_cast<float>(p.alpha) / 255.0f;
-    const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
-    light[k] = a * y + (1.0f - a) * back;
+  std::vector<float> value;
+  if (SameSize(image, w, h)) {
+    value.resize(n);
+    for (std::size_t k = 0; k < n; ++k) value[k] = Lightness(image.pixels[k], back);
+  } else {
+    value = Shrunk(image, back, w, h);
   }
-  std::vector<float> value = SameSize(image, w, h) ? std::move(light) : Shrunk(image, light, w, h);
   const auto [low, high] = std::minmax_element(value.begin(), value.end());
   const float level = *high - *low < LookFlatSpan ? 128.0f : static_cast<float>(OtsuLevel(value));
   const auto width = static_cast<std::size_t>(w);

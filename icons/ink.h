@@ -70,7 +70,8 @@ RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h);
 // covered, so thin dark lines stay; then a threshold chosen for the picture
 // (Otsu's, between the two classes of lightness it holds, or the middle for
 // a nearly uniform picture), with a share of each pixel's error diffused to
-// its neighbours so that grey areas keep their tone while edges stay sharp.
+// its neighbours so that grey areas keep their tone while edges stay sharp;
+// a pixel much darker than its neighbours (a line) is always ink.
 BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options);
 
 // Where a picture lands on the palmtop icon: a 32 x 32 picture between the
