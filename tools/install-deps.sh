@@ -54,6 +54,9 @@ packages=(
   libfile-mimeinfo-perl
   libglib2.0-bin
 
+  # The benchmarks: bench/look_quality.py's and bench/look_sheets.py's arrays.
+  python3-numpy
+
   # CI: the lint, the sanitizer and fuzz builds (clang with its runtime).
   clang-format
   shellcheck
