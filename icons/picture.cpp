@@ -18,6 +18,7 @@ constexpr uint16_t BmpType = 0x4D42;  // "BM"
 // Deflate gives at most about 1032 bytes for one; a PNG that claims more
 // pixels than its bytes could hold is refused before they are allocated.
 constexpr uint64_t DeflateRatioLimit = 1100;
+constexpr uint64_t RunLengthRatioLimit = 128;
 
 bool SizeAllowed(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= PictureSideLimit && height <= PictureSideLimit &&
@@ -225,6 +226,11 @@ Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image) {
   const uint64_t start = head.OffBits();
   if (dib::RunLength(layout)) {
     if (start > bytes.size()) return Refusal("BMP picture is too short for its image");
+    // A run of 2 bytes gives at most 255 pixels: a picture claiming many
+    // more than its bytes could is refused before its pixels are allocated.
+    const uint64_t pixels = uint64_t(layout.width) * uint64_t(layout.height);
+    if (pixels > RunLengthRatioLimit * (bytes.size() - start))
+      return Refusal("BMP picture is too short for its size");
     RgbaImage read;
     dib::DecodeRunLength(layout, bytes.subspan(start), read);
     image = std::move(read);

@@ -239,6 +239,13 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t 
   return bytes;
 }
 
+// An RLE8 picture of `width` x `height` whose runs are `runs` bytes long.
+std::vector<uint8_t> RunLengthBmp(int32_t width, int32_t height, std::size_t runs) {
+  std::vector<uint8_t> bytes = Bmp(width, height, 8, 54 + 1024, 54 + 1024 + runs);
+  bytes[30] = 1;
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damaged, PictureRefusalTest,
     ::testing::Values(
@@ -252,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"bmp_two_bits", Bmp(4, 4, 2, 54, 200), "BMP picture has 2 bits per pixel"},
         Refused{"bmp_huge", Bmp(100000, 100000, 1, 54, 200), "BMP picture is larger than"},
         Refused{"bmp_no_pixels", Bmp(0, 5, 8, 54, 200), "BMP picture has no pixels"},
+        Refused{"bmp_rle_claims_more_than_its_runs_hold", RunLengthBmp(4096, 4096, 4),
+                "BMP picture is too short for its size"},
         Refused{"pbm_short_rows", Text("P4 16 3\n\x01\x02\x03"), "PBM picture ends before"},
         Refused{"pbm_plain_short", Text("P1 3 2 1 0 1 0 x"), "PBM picture ends before"},
         Refused{"pbm_plain_claims_more_than_it_holds", Text("P1 16000 2000 1 0 1"),
