@@ -87,7 +87,8 @@ std::vector<uint8_t> pbm;
 
 int main(int argc, char** argv) {
   if (chosen == nullptr) return StatusLauncherError;
-  return chosen->main(argc, argv);
+  // exit, not return: a main that was suspended returns to nobody.
+  std::exit(chosen->main(argc, argv));
 }
 
 extern "C" {
