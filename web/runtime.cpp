@@ -5,8 +5,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,43 @@ constexpr ModuleProgram Programs[] = {
 };
 
 const ModuleProgram* chosen = nullptr;
+
+// KeyboardEvent.code to the SDL key the window's key map takes: printable
+// keys by the character they type unshifted, the rest by name.
+struct DomKey {
+  std::string_view code;
+  SDL_Keycode sym;
+};
+// clang-format off
+constexpr DomKey DomKeys[] = {
+  {"Enter", SDLK_RETURN}, {"NumpadEnter", SDLK_KP_ENTER}, {"Escape", SDLK_ESCAPE},
+  {"Backspace", SDLK_BACKSPACE}, {"Tab", SDLK_TAB}, {"Space", SDLK_SPACE},
+  {"Insert", SDLK_INSERT}, {"Delete", SDLK_DELETE}, {"Home", SDLK_HOME}, {"End", SDLK_END},
+  {"PageUp", SDLK_PAGEUP}, {"PageDown", SDLK_PAGEDOWN}, {"ArrowUp", SDLK_UP},
+  {"ArrowDown", SDLK_DOWN}, {"ArrowLeft", SDLK_LEFT}, {"ArrowRight", SDLK_RIGHT},
+  {"F1", SDLK_F1}, {"F2", SDLK_F2}, {"F3", SDLK_F3}, {"F4", SDLK_F4}, {"F5", SDLK_F5},
+  {"F6", SDLK_F6}, {"F7", SDLK_F7}, {"F8", SDLK_F8}, {"F9", SDLK_F9}, {"F10", SDLK_F10},
+  {"F11", SDLK_F11}, {"ContextMenu", SDLK_APPLICATION}, {"AltLeft", SDLK_LALT},
+  {"AltRight", SDLK_RALT}, {"NumpadDivide", SDLK_KP_DIVIDE},
+  {"NumpadMultiply", SDLK_KP_MULTIPLY}, {"NumpadSubtract", SDLK_KP_MINUS},
+  {"NumpadAdd", SDLK_KP_PLUS}, {"NumpadDecimal", SDLK_KP_PERIOD}, {"Numpad0", SDLK_KP_0},
+  {"Numpad1", SDLK_KP_1}, {"Numpad2", SDLK_KP_2}, {"Numpad3", SDLK_KP_3}, {"Numpad4", SDLK_KP_4},
+  {"Numpad5", SDLK_KP_5}, {"Numpad6", SDLK_KP_6}, {"Numpad7", SDLK_KP_7}, {"Numpad8", SDLK_KP_8},
+  {"Numpad9", SDLK_KP_9}, {"Backquote", '`'}, {"Minus", '-'}, {"Equal", '='},
+  {"BracketLeft", '['}, {"BracketRight", ']'}, {"Backslash", '\\'}, {"Semicolon", ';'},
+  {"Quote", '\''}, {"Comma", ','}, {"Period", '.'}, {"Slash", '/'},
+};
+// clang-format on
+
+std::optional<SDL_Keycode> SdlKeyOf(std::string_view code) {
+  for (const DomKey& k : DomKeys)
+    if (k.code == code) return k.sym;
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
+    return static_cast<SDL_Keycode>(code[3] - 'A' + 'a');
+  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
+    return static_cast<SDL_Keycode>(code[5]);
+  return std::nullopt;
+}
 
 std::vector<palmtop::ScriptToken> tokens;
 std::string scriptError;
@@ -182,12 +221,17 @@ EMSCRIPTEN_KEEPALIVE void web_post_key(int code, int port, int portOnly) {
   }
 }
 
-// The window's key map for an SDL key and its modifiers: -1 for no key, else
-// portOnly << 24 | port << 16 | code.
-EMSCRIPTEN_KEEPALIVE int web_map_key(int sym, int mod) {
+// The window's key map for a key of the page's keyboard, named by its
+// KeyboardEvent.code, and the modifiers held (bits: shift, ctrl, alt, num
+// lock, caps lock): -1 for no key, else portOnly << 24 | port << 16 | code.
+EMSCRIPTEN_KEEPALIVE int web_map_key(const char* domCode, int modifiers) {
+  const std::optional<SDL_Keycode> sym = SdlKeyOf(domCode);
+  if (!sym) return -1;
   SDL_Keysym key{};
-  key.sym = sym;
-  key.mod = static_cast<uint16_t>(mod);
+  key.sym = *sym;
+  constexpr std::array<uint16_t, 5> Mods = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM, KMOD_CAPS};
+  for (std::size_t i = 0; i < Mods.size(); ++i)
+    if ((modifiers >> i & 1) != 0) key.mod = static_cast<uint16_t>(key.mod | Mods[i]);
   const std::optional<palmtop::WindowKey> mapped = palmtop::MapKey(key);
   if (!mapped) return -1;
   return (mapped->portOnly ? 1 << 24 : 0) | mapped->port << 16 | mapped->code;

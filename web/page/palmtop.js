@@ -33,6 +33,7 @@
       this.clipboardSerial = -1;
       this.status = 'starting';
       this.instances = 0;
+      this.keysTaken = 0;
     }
 
     setStatus(text) {
@@ -183,6 +184,50 @@
       return status;
     }
 
+    // Runs a batch tool (ICO2ICN, ICN2PNG) on the drives beside the program
+    // that waits; the program's drives get what it wrote. Its exit status.
+    async tool(name, args) {
+      const running = this.current && this.status !== 'ended' && !this.status.startsWith('ended')
+        ? this.current : null;
+      if (running) this.saveDrives(running);
+      const inst = await this.instance(name, [name.toLowerCase(), ...args]);
+      let status;
+      try {
+        inst.mod.callMain(args);
+      } catch (e) {
+        if (!(e && e.name === 'ExitStatus')) {
+          this.output(String(e), true);
+          inst.resolveEnd(StatusLauncherError);
+        }
+      }
+      status = await inst.ended;
+      if (this.saveDrives(inst) && running) {
+        Drives.sync(running.mod.FS, Top, this.tree);
+        running.dirty = false;
+      }
+      return status;
+    }
+
+    // Puts files into the drives (path -> bytes) beside a waiting program.
+    put(files) {
+      const running = this.current && !this.status.startsWith('ended') ? this.current : null;
+      if (running) this.saveDrives(running);
+      const now = Math.floor(Date.now() / 1000);
+      for (const [path, data] of files) {
+        const parts = path.split('/');
+        for (let i = 1; i < parts.length; ++i) {
+          const dir = parts.slice(0, i).join('/');
+          if (!this.tree.has(dir)) this.tree.set(dir, { dir: true, mode: 0o755, mtime: now, data: null });
+        }
+        this.tree.set(path, { dir: false, mode: 0o644, mtime: now, data });
+      }
+      if (running) {
+        Drives.sync(running.mod.FS, Top, this.tree);
+        running.dirty = false;
+      }
+      if (this.o.onDrivesChanged) this.o.onDrivesChanged(this.tree);
+    }
+
     screen(inst) {
       if (!inst && this.finalScreen) return this.finalScreen;
       const mod = (inst || this.current).mod;
@@ -254,7 +299,10 @@
       while (this.queue.length > 0) {
         const k = this.queue.shift();
         if (k.clipboard !== undefined) this.call(mod, '_web_set_clipboard', k.clipboard);
-        else mod._web_post_key(k.code, k.port, k.portOnly ? 1 : 0);
+        else {
+          mod._web_post_key(k.code, k.port, k.portOnly ? 1 : 0);
+          ++this.keysTaken;
+        }
       }
     }
 
@@ -280,10 +328,11 @@
     }
 
     // The window's key map, from the module (palmtop/launcher/keymap.cpp).
-    mapKey(sym, mod) {
+    // `code` is the KeyboardEvent.code; modifiers: shift, ctrl, alt, num, caps.
+    mapKey(code, modifiers) {
       const inst = this.current || this.launcher;
       if (!inst) return null;
-      const m = inst.mod._web_map_key(sym, mod);
+      const m = this.call(inst.mod, '_web_map_key', code, modifiers);
       if (m < 0) return null;
       return { code: m & 0xffff, port: (m >>> 16) & 0xff, portOnly: (m >>> 24) !== 0 };
     }
