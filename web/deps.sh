@@ -24,19 +24,18 @@ cd "$work"
 apt-get -q $aptopts source --download-only libpng1.6 zlib >>"$work/apt.log" 2>&1
 for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >>"$work/apt.log" 2>&1; done
 export NODE_PATH=/usr/share/nodejs
-flags="-O2 -DNDEBUG"
-z=$(ls -d zlib-*/ | head -n1)
+z=$(find . -maxdepth 1 -type d -name "zlib-*" | head -n1)/
 for c in adler32 crc32 deflate infback inffast inflate inftrees trees zutil compress uncompr; do
-  emcc $flags -c "$z$c.c" -o "z-$c.o"
+  emcc -O2 -DNDEBUG -c "$z$c.c" -o "z-$c.o"
 done
 emar rcs "$out/lib/libz.a" z-*.o
 cp "$z/zlib.h" "$z/zconf.h" "$out/include/"
-p=$(ls -d libpng1.6-*/ | head -n1)
+p=$(find . -maxdepth 1 -type d -name "libpng1.6-*" | head -n1)/
 cp "$p/scripts/pnglibconf.h.prebuilt" "$out/include/pnglibconf.h"
 cp "$p/png.h" "$p/pngconf.h" "$out/include/"
 for c in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \
   pngwio pngwrite pngwtran pngwutil; do
-  emcc $flags -DPNG_ARM_NEON_OPT=0 -I"$out/include" -c "$p$c.c" -o "png-$c.o"
+  emcc -O2 -DNDEBUG -DPNG_ARM_NEON_OPT=0 -I"$out/include" -c "$p$c.c" -o "png-$c.o"
 done
 emar rcs "$out/lib/libpng.a" png-*.o
 cd / && rm -rf "$work"

@@ -42,13 +42,13 @@ int LauncherMain(int argc, char** argv) {
   Session* s = palmtop::AttachSession();
   if (s == nullptr || argc < 2) return StatusLauncherError;
   const std::string program = argv[1];
-  const bool dosPath = program.size() >= 2 && program[1] == ':' &&
-                       palmtop::dos::DriveIndex(program[0]) >= 0 &&
-                       !palmtop::dos::DriveDirectory(s->drives, palmtop::dos::DriveIndex(program[0]))
-                            .empty();
+  const bool dosPath =
+      program.size() >= 2 && program[1] == ':' && palmtop::dos::DriveIndex(program[0]) >= 0 &&
+      !palmtop::dos::DriveDirectory(s->drives, palmtop::dos::DriveIndex(program[0])).empty();
   const std::optional<std::string> host =
-      dosPath ? palmtop::dos::ResolveProgram(s->drives, palmtop::dos::ProgramDrive(program), program)
-              : std::nullopt;
+      dosPath
+          ? palmtop::dos::ResolveProgram(s->drives, palmtop::dos::ProgramDrive(program), program)
+          : std::nullopt;
   if (!host) {
     std::fprintf(stderr, "palmtop: program not found: %s\n", program.c_str());
     return StatusLauncherError;
@@ -73,8 +73,8 @@ struct ModuleProgram {
 };
 
 constexpr ModuleProgram Programs[] = {
-    {"PALMTOP", LauncherMain}, {"MOSAK", GalleryMain},         {"LOOKSEE", LookseeMain},
-    {"ICNEDIT", EditorMain},   {"ICNSAVER", SaverMain},        {"ICO2ICN", cli::Ico2IcnMain},
+    {"PALMTOP", LauncherMain},     {"MOSAK", GalleryMain},  {"LOOKSEE", LookseeMain},
+    {"ICNEDIT", EditorMain},       {"ICNSAVER", SaverMain}, {"ICO2ICN", cli::Ico2IcnMain},
     {"ICN2PNG", cli::Icn2PngMain},
 };
 
@@ -229,7 +229,8 @@ EMSCRIPTEN_KEEPALIVE int web_map_key(const char* domCode, int modifiers) {
   if (!sym) return -1;
   SDL_Keysym key{};
   key.sym = *sym;
-  constexpr std::array<uint16_t, 5> Mods = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM, KMOD_CAPS};
+  constexpr std::array<uint16_t, 5> Mods = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_NUM,
+                                            KMOD_CAPS};
   for (std::size_t i = 0; i < Mods.size(); ++i)
     if ((modifiers >> i & 1) != 0) key.mod = static_cast<uint16_t>(key.mod | Mods[i]);
   const std::optional<palmtop::WindowKey> mapped = palmtop::MapKey(key);
@@ -270,7 +271,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_clipboard_text() {
   buffer.clear();
   if (s == nullptr || s->clipboard.open || !s->clipboard.hasText) return nullptr;
   const palmtop::Clipboard& c = s->clipboard;
-  buffer = palmtop::ToDesktop(std::span(c.text).first(std::min<std::size_t>(c.size, c.text.size())));
+  buffer =
+      palmtop::ToDesktop(std::span(c.text).first(std::min<std::size_t>(c.size, c.text.size())));
   return buffer.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int web_set_clipboard(const char* text) {

@@ -23,7 +23,8 @@ int RunProgram(const std::string& hostPath, std::span<const std::string> args) {
   const ssize_t got = read(fd, head.data(), head.size());
   close(fd);
   if (got <= 0) return -1;
-  const std::string name = ProgramOfFile(std::string_view(head.data(), static_cast<std::size_t>(got)));
+  const std::string name =
+      ProgramOfFile(std::string_view(head.data(), static_cast<std::size_t>(got)));
   if (name.empty()) return -1;
   // The arguments, each ended by a 0 byte; argument 0 as the caller gave it.
   std::string packed;

@@ -40,6 +40,7 @@
   fit();
 
   function setStatus(text) {
+    if (text === 'waiting' && window.palmtopFirstWait === undefined) window.palmtopFirstWait = performance.now();
     statusLine.textContent = text;
   }
 
