@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "palmtop/dos.h"
-#include "palmtop/web/program_file.h"
+#include "program_file.h"
 
 extern "C" int palmtop_exec(const char* program, const char* arguments, uint32_t length);
 
