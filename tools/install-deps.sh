@@ -42,6 +42,12 @@ packages=(
   dpkg-dev
   file
 
+  # The web page (tests/web/run.sh): Debian's Emscripten, and the browser and
+  # Node its checks run in (npm too, where the nodejs package lacks it).
+  emscripten
+  chromium
+  nodejs
+
   # CI: the lint, the sanitizer and fuzz builds (clang with its runtime).
   clang-format
   shellcheck

@@ -140,6 +140,31 @@ async function typed(browser, base) {
   console.log('ok   typed keys');
 }
 
+// The key bar's keys (a Ctrl latch among them) and "Switch off and on".
+async function keyBar(browser, base) {
+  const work = tempDir('native');
+  runNative(work, 'C:\\BIN\\MOSAK.EXE', 'RIGHT F1');
+  const first = tempDir('native');
+  runNative(first, 'C:\\BIN\\MOSAK.EXE', '');
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(url(base, { clock: spec.clock }));
+  await settle(page);
+  await page.keyboard.press('ArrowRight');
+  await settle(page, 1);
+  const [f1] = await page.$$('xpath/.//div[@id="keybar"]/button[text()="F1"]');
+  await f1.click();
+  await settle(page, 2);
+  let screen = Buffer.from(await bytes(page, 'window.palmtopScreen()'));
+  assert.ok(screen.equals(fs.readFileSync(path.join(work, 'final.pbm'))), 'key bar: F1 differs');
+  await page.click('#restart');
+  await page.waitForFunction(() => window.palmtopKeysTaken() === 0 && document.getElementById('status').textContent === 'waiting');
+  screen = Buffer.from(await bytes(page, 'window.palmtopScreen()'));
+  assert.ok(screen.equals(fs.readFileSync(path.join(first, 'final.pbm'))), 'switch off and on: not the first screen');
+  await context.close();
+  console.log('ok   key bar and switch off and on');
+}
+
 // A drop event and the file chooser: the icon lands under an 8.3 name and
 // becomes the palmtop icon native ico2icn makes of it.
 async function dropped(browser, base) {
@@ -211,6 +236,7 @@ async function main() {
   try {
     for (const s of spec.scenarios) await scenario(browser, base, s);
     await typed(browser, base);
+    await keyBar(browser, base);
     await dropped(browser, base);
     await reload(browser, base);
   } catch (e) {

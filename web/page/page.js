@@ -182,22 +182,25 @@
   }
 
   async function start(tree, keys) {
+    if (machine) machine.stop();
     const program = params.get('program') || DefaultProgram;
     const args = params.getAll('args').flatMap((a) => a.split(/\s+/).filter(Boolean));
+    const current = () => running === machine;
+    let running = null;
     machine = new PalmtopMachine({
       factory: PalmtopModule, wasmModule: compiled, tree, keys,
       clock: clockParam(),
-      onScreen: draw,
-      onStatus: setStatus,
+      onScreen: (pbm) => { if (current()) draw(pbm); },
+      onStatus: (text) => { if (current()) setStatus(text); },
       onOutput: (t, isError) => (isError ? console.warn : console.log)(t),
       onShot: (name, pbm) => { shots[name] = pbm; },
       onClipboard: (text) => {
         if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).catch(() => {});
       },
-      onDrivesChanged: (t) => { saveTree(t); listIcons(t); },
+      onDrivesChanged: (t) => { if (current()) { saveTree(t); listIcons(t); } },
     });
     listIcons(tree);
-    const running = machine;
+    running = machine;
     const status = await machine.start(program, args);
     if (running === machine) {
       setStatus('ended ' + status);
@@ -218,16 +221,13 @@
   window.palmtopPersisted = async () => { while (saving || pending) await new Promise((r) => setTimeout(r, 50)); };
 
   document.getElementById('restart').addEventListener('click', () => {
-    const tree = machine.tree;
-    machine = null;
-    start(tree, '');
+    start(machine.tree, '');
     canvas.focus();
   });
   document.getElementById('fresh').addEventListener('click', async () => {
     if (!confirm('Put the demo drives back as they came? Your icons on them are lost.')) return;
     const tree = await demoTree();
     saveTree(tree);
-    machine = null;
     start(tree, '');
   });
 

@@ -250,8 +250,17 @@
       }
     }
 
+    // Switched off: every program stays where it is, for good.
+    stop() {
+      if (this.current && !this.stopped) this.saveDrives(this.current);
+      this.stopped = true;
+      if (this.timer !== undefined) clearTimeout(this.timer);
+      this.wake = null;
+    }
+
     // A program waits for a change: a scripted key, a typed one, or time.
     wait(inst, ms) {
+      if (this.stopped) return new Promise(() => {});
       this.current = inst;
       const mod = inst.mod;
       if (this.scripted) {
@@ -286,8 +295,8 @@
       const idle = Date.now() - this.lastKey > IdleAfterMs;
       const delay = idle ? Math.max(ms, IdleWaitMs) : ms;
       return new Promise((resolve) => {
-        const timer = setTimeout(() => { this.wake = null; resolve(); }, delay);
-        this.wake = () => { clearTimeout(timer); this.wake = null; resolve(); };
+        this.timer = setTimeout(() => { this.wake = null; resolve(); }, delay);
+        this.wake = () => { clearTimeout(this.timer); this.wake = null; resolve(); };
       });
     }
 
