@@ -12,7 +12,7 @@
 #include <vector>
 
 // BatchThread and BatchHasThreads: std::jthread on a host, none in a web page.
-#include "batch_threads.h"
+#include "cli/batch_threads.h"
 
 namespace cli {
 

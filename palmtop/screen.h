@@ -8,7 +8,7 @@
 
 // Change serials: a futex on a Linux host, a plain count in a web page (the
 // build picks palmtop/host/ or palmtop/web/).
-#include "change_serial.h"
+#include "palmtop/change_serial.h"
 
 namespace palmtop {
 

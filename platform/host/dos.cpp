@@ -18,8 +18,8 @@
 
 #include "palmtop/dos.h"
 #include "palmtop/keyboard.h"
+#include "palmtop/rename_no_replace.h"
 #include "platform/host/process.h"
-#include "rename_no_replace.h"
 
 namespace platform::dos {
 namespace {
