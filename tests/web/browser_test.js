@@ -165,6 +165,23 @@ async function keyBar(browser, base) {
   console.log('ok   key bar and switch off and on');
 }
 
+// The page's paste brings its text onto the palmtop's clipboard, then PASTE.
+async function pasted(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(url(base, { clock: spec.clock }));
+  await settle(page);
+  await page.evaluate(() => {
+    const t = new DataTransfer();
+    t.setData('text/plain', 'Caf\u00e9\nline');
+    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: t, bubbles: true, cancelable: true }));
+  });
+  await settle(page, 1);
+  assert.strictEqual(await page.evaluate(() => window.palmtopClipboard()), 'Caf\u00e9\nline', 'paste: clipboard');
+  await context.close();
+  console.log('ok   paste into the clipboard');
+}
+
 // A drop event and the file chooser: the icon lands under an 8.3 name and
 // becomes the palmtop icon native ico2icn makes of it.
 async function dropped(browser, base) {
@@ -237,6 +254,7 @@ async function main() {
     for (const s of spec.scenarios) await scenario(browser, base, s);
     await typed(browser, base);
     await keyBar(browser, base);
+    await pasted(browser, base);
     await dropped(browser, base);
     await reload(browser, base);
   } catch (e) {

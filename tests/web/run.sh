@@ -22,6 +22,11 @@ if [ ! -x build/default/bin/palmtop ] || [ ! -d build/default/demo/C ]; then
   cmake --build --preset default --target palmtop mosak looksee icnedit icnsaver ico2icn demo_drive
 fi
 (cd tests/web && npm ci --no-audit --no-fund --silent)
+# The checks write only into temporary folders: the browser's home too.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_CACHE_HOME="$scratch/cache"
 python3 tests/web/compare.py --native build/default --site build/wasm/site --seeds "$seeds"
 node tests/web/browser_test.js --native build/default --site build/wasm/site
 if [ "$bench" = 1 ]; then

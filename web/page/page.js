@@ -217,6 +217,11 @@
     for (const [p, e] of machine.tree) out[p] = e.dir ? null : Array.from(e.data);
     return out;
   };
+  window.palmtopClipboard = () => {
+    const inst = machine && machine.current;
+    const p = inst ? inst.mod._web_clipboard_text() : 0;
+    return p ? inst.mod.UTF8ToString(p) : null;
+  };
   window.palmtopKeysTaken = () => (machine ? machine.keysTaken : 0);
   window.palmtopPersisted = async () => { while (saving || pending) await new Promise((r) => setTimeout(r, 50)); };
 
