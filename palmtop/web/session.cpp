@@ -69,20 +69,27 @@ int64_t SessionLocalTime(const Session& session) {
   return session.clockBase + (MonotonicNanoseconds() / 1000000000 - session.clockStart);
 }
 
+// One program runs at a time: the lock is always free.
+const char* LockFault(const Session&) {
+  return nullptr;
+}
+
 void LockSession(Session&) {}
 
-bool LockSessionWithin(Session&, int64_t) {
-  return true;
+LockResult LockSessionWithin(Session&, int64_t) {
+  return LockResult::Taken;
 }
+
+void UnlockSession(Session&) {}
 
 void WaitForChange(Session&, int64_t nanoseconds) {
   const int64_t ms = std::clamp<int64_t>((nanoseconds + 999999) / 1000000, 0, INT32_MAX);
   palmtop_wait(static_cast<int32_t>(ms));
 }
 
-bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t) {
+LockResult WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t) {
   WaitForChange(session, nanoseconds);
-  return true;
+  return LockResult::Taken;
 }
 
 void NotifyChange(Session& session) {
