@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "desktop/window_icon.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/launcher.h"
@@ -28,7 +30,6 @@
 #include "palmtop/launcher/front_end.h"
 #include "palmtop/launcher/keymap.h"
 #include "palmtop/screenshot.h"
-#include "window_icon.h"
 
 extern char** environ;
 
@@ -205,34 +206,14 @@ struct SurfaceDelete {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// The window's icon: the palmtop icon of the art, ink on the glass colour,
-// centred on a 48 x 48 picture.
-constexpr int WindowIconSize = 48;
+// The window's icon: the application's icon of the desktop's menus.
 void SetIcon(SDL_Window* window) {
-  std::unique_ptr<SDL_Surface, SurfaceDelete> icon(SDL_CreateRGBSurfaceWithFormat(
-      0, WindowIconSize, WindowIconSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  const std::span<const uint8_t> pixels = desktop::WindowIconRgba();
+  constexpr int size = desktop::WindowIconSize;
+  if (pixels.size() != static_cast<std::size_t>(size * size * 4)) return;
+  std::unique_ptr<SDL_Surface, SurfaceDelete> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(pixels.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32));
   if (!icon) return;
-  SDL_FillRect(icon.get(), nullptr, GlassColour);
-  std::vector<std::string_view> rows;
-  for (std::string_view art = WindowIconArt; !art.empty();) {
-    const std::size_t end = art.find('\n');
-    rows.push_back(art.substr(0, end));
-    if (end == std::string_view::npos) break;
-    art.remove_prefix(end + 1);
-  }
-  if (!rows.empty() && rows.back().empty()) rows.pop_back();
-  const int top = (WindowIconSize - static_cast<int>(rows.size())) / 2;
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    const int left = (WindowIconSize - static_cast<int>(rows[y].size())) / 2;
-    for (std::size_t x = 0; x < rows[y].size(); ++x) {
-      const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
-      if (rows[y][x] != '#' || px < 0 || py < 0 || px >= WindowIconSize || py >= WindowIconSize)
-        continue;
-      auto* row =
-          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + py * icon->pitch);
-      row[px] = InkColour;
-    }
-  }
   SDL_SetWindowIcon(window, icon.get());
 }
 

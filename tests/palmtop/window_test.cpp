@@ -580,7 +580,7 @@ TEST_F(WindowTest, TheTitleFollowsTheRunningProgramAndTheWindowHasAnIcon) {
   })) << Xdotool({"getwindowname", window_});
   if (!xprop.empty()) {
     const std::string icon = RunX({xprop, "-id", window_, "_NET_WM_ICON"}).out;
-    EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
   }
   Type("q", 2);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
