@@ -1,7 +1,6 @@
 #include "cli/files.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -127,9 +126,13 @@ struct Followed {
   bool loop = false;
 };
 
+// Linux's PROC_SUPER_MAGIC, named here so that a host without linux/magic.h
+// (a web page) builds this file too.
+constexpr long ProcSuperMagic = 0x9fa0;
+
 bool OnProcessFileSystem(const fs::path& directory) {
   struct statfs info {};
-  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == ProcSuperMagic;
 }
 
 Followed FollowLinks(fs::path path) {

@@ -79,7 +79,7 @@ struct Session {
   pthread_mutex_t lock;  // process-shared and robust; guards keyboard, driver, clipboard
   // Bumped by NotifyChange after any change of the above; a futex word, so a
   // waiter or waker that dies leaves nothing behind but a count.
-  alignas(std::atomic_ref<uint32_t>::required_alignment) uint32_t changes = 0;
+  alignas(SharedWordAlignment) uint32_t changes = 0;
 
   Screen screen;
   uint32_t screenSerial = 0;  // bumped after each drawing call

@@ -57,6 +57,12 @@ packages=(
   # The benchmarks: bench/look_quality.py's and bench/look_sheets.py's arrays.
   python3-numpy
 
+  # The web page (tests/web/run.sh): Debian's Emscripten, and the browser and
+  # Node its checks run in (npm too, where the nodejs package lacks it).
+  emscripten
+  chromium
+  nodejs
+
   # CI: the lint, the sanitizer and fuzz builds (clang with its runtime).
   clang-format
   shellcheck
