@@ -7,7 +7,8 @@ CORPUS holds one folder per family (bench/gather_corpus.sh makes them). Each
 file is made into a 44 x 32 one-bit icon by every rule: ico2icn's own rules
 and, for comparison, ImageMagick (-threshold 50%, -monochrome) and netpbm
 (pamscale, pamditherbw). Each icon is measured against the greyscale
-reference: the source over white, as viewers show its lightness (sRGB luma),
+reference: the image ico2icn converts (for an icon file of several images,
+the one it chooses), over white, as viewers show its lightness (sRGB luma),
 area-scaled to the size the icon gives it.
 
   tone     SSIM of the icon and the reference, both blurred by a Gaussian of
@@ -18,7 +19,8 @@ area-scaled to the size the icon gives it.
            and how many of those ico2icn warned about
 
 The table is printed per family and for all files. The outside tools get the
-source flattened on white and scaled to the same size as ico2icn places it.
+same image flattened on white and scaled to the same size as ico2icn places
+it: every rule starts from the same picture.
 """
 
 import argparse
@@ -68,12 +70,48 @@ def frames(path):
     return result
 
 
-def source_frame(path):
-    """The largest frame: the reference and the outside tools start there."""
+def listed(ico2icn, path):
+    """The images `ico2icn --list` shows of an icon file: (index, w, h, depth)."""
+    out = run([ico2icn, "--list", path]).stdout.decode(errors="replace")
+    result = []
+    for line in out.splitlines():
+        if not line.startswith(("--icon ", "--cursor ")):
+            continue
+        d = dict(p.split("=", 1) for p in line.split()[1:] if "=" in p)
+        result.append((int(d["--index"]), int(d["--width"]), int(d["--height"]),
+                       int(d["--bit-depth"])))
+    return result
+
+
+def preferred(images):
+    """ico2icn's documented choice first: 32 x 32 (16 colours, else the
+    deepest), else the nearest by the longer side (the larger on a tie)."""
+    def key(image):
+        _, w, h, depth = image
+        side = max(w, h)
+        return (0 if (w, h) == (32, 32) else 1, abs(side - 32), -side,
+                0 if depth == 4 and (w, h) == (32, 32) else 1, -depth)
+    return sorted(images, key=key)
+
+
+def source_frame(path, ico2icn=None):
+    """The image ico2icn converts by default: every rule and the reference
+    start from it, so the figures compare rules, not drawings. For a file of
+    several images the documented choice is checked against ico2icn's own
+    output (the first image whose --image N gives the default's bytes)."""
     found = frames(path)
     if not found:
         return None
-    return max(found, key=lambda f: (f[1] * f[2], -f[0]))
+    if len(found) == 1 or ico2icn is None:
+        return found[0] if len(found) == 1 else max(found, key=lambda f: (f[1] * f[2], -f[0]))
+    default = run([ico2icn, "-q", path, "-o", "-"]).stdout
+    images = preferred(listed(ico2icn, path))
+    for index, w, h, _ in images:
+        if run([ico2icn, "-q", "--image", str(index), path, "-o", "-"]).stdout == default:
+            frame = next((f for f in found if f[0] == index - 1), None)
+            if frame is not None and frame[1:] == (w, h):
+                return frame
+    return None
 
 
 def flattened(path, frame, size):
@@ -206,7 +244,7 @@ def main():
         files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
         cases = []
         for path in files:
-            frame = source_frame(path)
+            frame = source_frame(path, ico2icn)
             if frame is None:
                 continue
             index, fw, fh = frame

@@ -44,7 +44,7 @@ def main():
                 if len(rows) == per:
                     break
                 path = os.path.join(folder, name)
-                frame = q.source_frame(path)
+                frame = q.source_frame(path, ico2icn)
                 if frame is None:
                     continue
                 index, fw, fh = frame
