@@ -68,8 +68,11 @@ constexpr double LookShrinkFrom = 1.5;
 constexpr double LookShrinkSpan = 3.0;
 // A picture whose lightness spans less than this is nearly uniform: Otsu's
 // split of it would be noise, so the middle of the scale is taken.
+// LookErrorShare: the share of each pixel's error passed on (chosen by
+// bench/look_quality.py: 0.5 kept outlines up to 0.02 better, at 0.01 to
+// 0.03 less tone in most families).
 constexpr float LookFlatSpan = 32.0f;
-constexpr float LookErrorShare = 0.5f;
+constexpr float LookErrorShare = 0.6f;
 constexpr float LookLineDepth = 48.0f;
 
 // Otsu's threshold of `values` (0..255): the level that splits them into the
@@ -166,7 +169,11 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
     value = Shrunk(image, back, w, h);
   }
   const auto [low, high] = std::minmax_element(value.begin(), value.end());
-  const float level = *high - *low < LookFlatSpan ? 128.0f : static_cast<float>(OtsuLevel(value));
+  // A nearly uniform picture is split at the middle and not dithered: the
+  // error of one flat tone, passed on, would only scatter dots over it.
+  const bool flat = *high - *low < LookFlatSpan;
+  const float level = flat ? 128.0f : static_cast<float>(OtsuLevel(value));
+  const float share = flat ? 0.0f : LookErrorShare;
   const auto width = static_cast<std::size_t>(w);
   std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
   for (int32_t y = 0; y < h; ++y) {
@@ -191,9 +198,9 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
         continue;
       }
       const bool black = v < level;
-      // Half the error goes on: enough for grey areas to keep their tone,
-      // too little for dots to scatter beside an edge.
-      const float error = (v - (black ? 0.0f : 255.0f)) * LookErrorShare;
+      // Three fifths of the error goes on: enough for grey areas to keep
+      // their tone, too little for dots to scatter beside an edge.
+      const float error = (v - (black ? 0.0f : 255.0f)) * share;
       here[i + 1] += error * 7.0f / 16.0f;
       next[i - 1] += error * 3.0f / 16.0f;
       next[i] += error * 5.0f / 16.0f;

@@ -121,6 +121,16 @@ TEST(LookTest, AGreyPhotoKeepsItsToneAndAUniformPictureIsNotNoise) {
   // Uniform pictures take the middle of the scale: dark all ink, light none.
   EXPECT_EQ(Ink(Look(icons::MakeRgbaImage(50, 50, {60, 60, 60, 255}))), 32 * 32);
   EXPECT_EQ(Ink(Look(icons::MakeRgbaImage(50, 50, {200, 200, 200, 255}))), 0);
+  // So do nearly uniform ones (a faint texture): no dots scattered over them.
+  for (const uint8_t base : {uint8_t{60}, uint8_t{200}}) {
+    RgbaImage texture = icons::MakeRgbaImage(50, 50);
+    for (int32_t y = 0; y < 50; ++y)
+      for (int32_t x = 0; x < 50; ++x) {
+        const auto v = static_cast<uint8_t>(base - 10 + (x * 7 + y * 13) % 21);
+        texture.At(x, y) = {v, v, v, 255};
+      }
+    EXPECT_EQ(Ink(Look(texture)), base < 128 ? 32 * 32 : 0) << int{base};
+  }
 }
 
 TEST(LookTest, BackgroundAndReverseVideoStillApply) {
