@@ -177,10 +177,21 @@ struct Temporary {
 
 // A temporary file in `hostDirectory` named `stem` (1 to 5 characters of an
 // 8.3 name) and a number, "LOOKS000.$$$": a new file, or one of such a name
-// left behind by a writer that has ended, emptied. Each is locked while it is
+// left behind by a writer of this user that has ended, emptied: a regular
+// file of one link that the user owns and may write; any other entry of such
+// a name is left alone and the next name tried. Each is locked while it is
 // open, so the file of a writer at work is never taken: that writer must
 // move it into place, or remove it, before closing it.
+// Where locks do not work (a lock refused on a file no one else can reach),
+// one line on standard error says so once, and temporaries are then made new
+// and unlocked, and leftovers no longer taken over.
 Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem);
+
+// The lock call of the temporaries (flock); nullptr puts flock back and
+// forgets that locks were seen to fail. For tests of a file system whose
+// locks fail.
+using LockCall = int (*)(int fd, int operation);
+void SetLockCallForTesting(LockCall call);
 
 // ---- Programs
 

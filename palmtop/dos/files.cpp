@@ -21,12 +21,37 @@ void CloseQuietly(int fd) {
   errno = saved;
 }
 
+LockCall lockCall = flock;
+
+// Set once a lock has been seen not to work, and then never tried again: such
+// a file system (some network ones) would otherwise fail every save.
+bool locksFail = false;
+
 bool Lock(int fd) {
   int result;
   do {
-    result = flock(fd, LOCK_EX | LOCK_NB);
+    result = lockCall(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0;
+}
+
+// Whether a lock refused on a file just made says that locks do not work
+// here, rather than that another writer took the file over at once: a file
+// that no one else can reach, made beside it, is locked as a test.
+bool LocksWork(const std::string& hostDirectory) {
+  if (errno != EWOULDBLOCK) return false;
+  const int probe = open(hostDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) return true;
+  const bool works = Lock(probe);
+  CloseQuietly(probe);
+  return works;
+}
+
+void ReportLocksFail(const std::string& hostDirectory) {
+  if (locksFail) return;
+  locksFail = true;
+  std::fprintf(stderr, "DOS: files cannot be locked in %s; temporary files are not locked\n",
+               hostDirectory.c_str());
 }
 
 // Whether `hostPath` still names the file open as `fd`.
@@ -37,16 +62,26 @@ bool StillNamed(int fd, const std::string& hostPath) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Only what a writer of this user leaves can be such a leftover: a file of
+// one link that the user owns and may write. Anything else under that name
+// (a hard link to a file elsewhere, another user's file) would be handed over.
+bool OwnLeftover(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid() &&
+         (info.st_mode & S_IWUSR) != 0;
+}
+
 // A leftover under `hostPath` of a writer that has ended, taken over and
-// emptied; -1 when it is another writer's, or not a writable regular file.
+// emptied; -1 when it is another writer's, or not this user's own leftover.
 int TakeOver(const std::string& hostPath) {
+  // Without locks a writer at work cannot be told from one that ended.
+  if (locksFail) return -1;
   const int fd = OpenRegular(hostPath, O_WRONLY | O_NOFOLLOW);
   if (fd < 0) return -1;
   struct stat info {};
   // Only under the lock is the name sure to stay on this file: a writer moves
   // its file into place before it lets the lock go.
-  if (fstat(fd, &info) != 0 || (info.st_mode & S_IWUSR) == 0 || !Lock(fd) ||
-      !StillNamed(fd, hostPath) || ftruncate(fd, 0) != 0) {
+  if (fstat(fd, &info) != 0 || !OwnLeftover(info) || !Lock(fd) || !StillNamed(fd, hostPath) ||
+      ftruncate(fd, 0) != 0) {
     CloseQuietly(fd);
     return -1;
   }
@@ -54,6 +89,11 @@ int TakeOver(const std::string& hostPath) {
 }
 
 }  // namespace
+
+void SetLockCallForTesting(LockCall call) {
+  lockCall = call != nullptr ? call : flock;
+  locksFail = false;
+}
 
 int OpenRegular(const std::string& hostPath, int flags) {
   int fd;
@@ -97,9 +137,16 @@ Temporary CreateTemporary(const std::string& hostDirectory, std::string_view ste
     path.append(digits.data()).append(Extension);
     int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd >= 0) {
+      if (locksFail) return {fd, path};
       // Another writer may take it over before it is locked, and may even put
       // it in place and let it go: then the name is no longer on this file.
-      if (Lock(fd) && StillNamed(fd, path)) return {fd, path};
+      if (Lock(fd)) {
+        if (StillNamed(fd, path)) return {fd, path};
+      } else if (!LocksWork(hostDirectory)) {
+        // No one could have taken it over: the file is this writer's own.
+        ReportLocksFail(hostDirectory);
+        if (StillNamed(fd, path)) return {fd, path};
+      }
       CloseQuietly(fd);
       continue;
     }

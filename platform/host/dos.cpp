@@ -135,10 +135,24 @@ std::optional<Written> WrittenFile(std::string_view target) {
   return written;
 }
 
+// The new file takes the permissions of the one it replaces, whatever the
+// umask says, and its owner and group as far as this user may give them.
+// The owner goes first: changing it clears set-id bits.
+void KeepOwnerAndMode(int fd, const std::string& replaced) {
+  struct stat info {};
+  if (stat(replaced.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  struct stat own {};
+  if (fstat(fd, &own) == 0 && (own.st_uid != info.st_uid || own.st_gid != info.st_gid)) {
+    if (fchown(fd, info.st_uid, info.st_gid) != 0)
+      (void)fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+  }
+  (void)fchmod(fd, info.st_mode & 07777);
+}
+
 // Moves the temporary to the file `target` names. A new name that something
 // took meanwhile is written over only when that is a file DOS sees: another
 // writer's save of the same name, which this one then replaces.
-bool MoveInPlace(const std::string& temporary, std::string_view target) {
+bool MoveInPlace(int fd, const std::string& temporary, std::string_view target) {
   std::optional<Written> written = WrittenFile(target);
   if (written && !written->replaces) {
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, written->hostPath.c_str(),
@@ -148,7 +162,9 @@ bool MoveInPlace(const std::string& temporary, std::string_view target) {
     written = WrittenFile(target);
     if (written && !written->replaces) return false;
   }
-  return written && rename(temporary.c_str(), written->hostPath.c_str()) == 0;
+  if (!written) return false;
+  KeepOwnerAndMode(fd, written->hostPath);
+  return rename(temporary.c_str(), written->hostPath.c_str()) == 0;
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -304,7 +320,7 @@ int CommitTemporary(Handle handle, std::string_view target) {
   int result = ErrorAccessDenied;
   const auto file = Find(handle);
   if (file != OpenFiles().end() && !file->temporary.empty()) {
-    if (MoveInPlace(file->temporary, target)) {
+    if (MoveInPlace(file->handle, file->temporary, target)) {
       result = ErrorNone;
     } else {
       unlink(file->temporary.c_str());
