@@ -73,7 +73,7 @@ void BM_StartupToFirstGrid44(benchmark::State& state) {
     SetupFormats = {};
     LoadConfig("C:\\BIN\\MOSAK.EXE");
     KitStart(1);
-    MaxIcons = ConfigInt("Settings", "MAXCONS", 0);
+    MaxIcons = ConfiguredIconLimit();
     ScanIcons();
     DrawGrid();
     DrawLoopScreen();

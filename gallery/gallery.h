@@ -31,6 +31,9 @@ extern int16_t CursorIndex;
 extern int16_t TopIndex;
 // The scan's limit, from MAXCONS, at most IconSlots.
 extern int16_t MaxIcons;
+// MAXCONS as the scan's limit: the whole number, so that 65736 is 256 and
+// not 200; a larger one is IconSlots, one below 1 lists nothing.
+int16_t ConfiguredIconLimit();
 
 extern const KeyLabels GalleryKeyLabels;
 
