@@ -1,9 +1,12 @@
 // Resolution of DOS paths inside the drive table, and directory search.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -27,7 +30,92 @@ std::string Join(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// A drive's folder held open, and whether a symbolic link stood at its path
+// when it was opened.
+class HeldFolder {
+ public:
+  HeldFolder(std::string path, int fd, bool link) : path_(std::move(path)), fd_(fd), link_(link) {}
+  ~HeldFolder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  bool link() const { return link_; }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool link_;
+};
+
+constexpr std::size_t HeldFolders = 64;
+
+std::vector<std::unique_ptr<HeldFolder>>& Held() {
+  static std::vector<std::unique_ptr<HeldFolder>> held;
+  return held;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+int OpenFolder(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The held folder of a drive whose directory is `root` (no final "/"),
+// opened now when it is not held yet; nullptr when it cannot be opened.
+const HeldFolder* HoldFolder(std::string_view root) {
+  auto& held = Held();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if ((*it)->path() != root) continue;
+    struct stat info {};
+    if (fstat((*it)->fd(), &info) == 0 && info.st_nlink > 0) return it->get();
+    // Removed: a folder made again at its path is the drive now, a symbolic
+    // link put in place of a folder is not.
+    const bool wasLink = (*it)->link();
+    const std::string path((*it)->path());
+    if (!wasLink && IsLink(path)) return it->get();
+    held.erase(it);
+    break;
+  }
+  const std::string path(root);
+  const int fd = OpenFolder(path);
+  if (fd < 0) return nullptr;
+  if (held.size() >= HeldFolders) held.erase(held.begin());
+  held.push_back(std::make_unique<HeldFolder>(path, fd, IsLink(path)));
+  return held.back().get();
+}
+
+std::string_view TrimmedRoot(std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  return root;
+}
+
 }  // namespace
+
+Anchored Anchor(const std::string& hostPath) {
+  const HeldFolder* best = nullptr;
+  for (const auto& folder : Held()) {
+    const std::string& root = folder->path();
+    if (hostPath.size() < root.size() || hostPath.compare(0, root.size(), root) != 0) continue;
+    if (hostPath.size() > root.size() && hostPath[root.size()] != '/' && root != "/") continue;
+    if (best == nullptr || root.size() > best->path().size()) best = folder.get();
+  }
+  if (best == nullptr) return {AT_FDCWD, hostPath.c_str()};
+  std::size_t skip = best->path().size();
+  while (skip < hostPath.size() && hostPath[skip] == '/') ++skip;
+  if (skip >= hostPath.size()) return {best->fd(), "."};
+  return {best->fd(), hostPath.c_str() + skip};
+}
 
 // Every valid 8.3 host name of a directory, sorted by capitals and then by
 // host bytes, so the first visible one of each run of equal capitals is the
@@ -84,8 +172,14 @@ bool StampWillChange(const struct stat& info) {
 std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
   ++reads;
   std::vector<Candidate> result;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDirectory.c_str()), closedir);
-  if (!dir) return result;
+  const Anchored anchored = Anchor(hostDirectory);
+  const int fd = openat(anchored.at, anchored.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return result;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
+    return result;
+  }
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (!IsValidName(name)) continue;
@@ -103,7 +197,8 @@ std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
 std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
   static std::unordered_map<std::string, std::shared_ptr<const Listing>> kept;
   struct stat info {};
-  if (stat(hostDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  const Anchored anchored = Anchor(hostDirectory);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0 || !S_ISDIR(info.st_mode)) {
     kept.erase(hostDirectory);
     return std::make_shared<const Listing>();
   }
@@ -188,7 +283,12 @@ Location Fail(PathStatus status) {
 
 std::optional<Entry> Inspect(const std::string& hostPath) {
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0) return std::nullopt;
+  const Anchored anchored = Anchor(hostPath);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0) return std::nullopt;
+  return EntryOf(hostPath, info);
+}
+
+std::optional<Entry> EntryOf(const std::string& hostPath, const struct stat& info) {
   Entry entry;
   entry.hostPath = hostPath;
   if (S_ISDIR(info.st_mode)) {
@@ -218,19 +318,27 @@ std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   return entries;
 }
 
-Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+namespace {
+
+// The drive's directory and the names of a DOS path, with "." and ".."
+// applied textually: ".." never leaves the root. An empty root for an
+// unmapped drive.
+struct SplitPath {
+  std::string_view root;
+  std::vector<std::string_view> names;
+  bool wantsDirectory = false;
+};
+
+SplitPath Split(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+  SplitPath split;
   int drive = defaultDrive;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     drive = DriveIndex(dosPath[0]);
     dosPath.remove_prefix(2);
   }
-  std::string_view root = DriveDirectory(drives, drive);
-  if (root.empty()) return Fail(PathStatus::NoDirectory);
-  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-
-  // Names, with "." and ".." applied textually: ".." never leaves the root.
-  std::vector<std::string_view> names;
-  const bool wantsDirectory = !dosPath.empty() && IsSeparator(dosPath.back());
+  split.root = TrimmedRoot(DriveDirectory(drives, drive));
+  if (split.root.empty()) return split;
+  split.wantsDirectory = !dosPath.empty() && IsSeparator(dosPath.back());
   std::size_t start = 0;
   while (start <= dosPath.size()) {
     std::size_t end = start;
@@ -239,12 +347,55 @@ Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view do
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (!names.empty()) names.pop_back();
+      if (!split.names.empty()) split.names.pop_back();
       continue;
     }
     if (name.size() > 1 && name.back() == '.' && name.front() != '.') name.remove_suffix(1);
-    names.push_back(name);
+    split.names.push_back(name);
   }
+  return split;
+}
+
+}  // namespace
+
+int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
+                    struct stat& info) {
+  const SplitPath split = Split(drives, defaultDrive, dosPath);
+  if (split.root.empty() || split.names.empty() || split.wantsDirectory) return -1;
+  const HeldFolder* folder = HoldFolder(split.root);
+  if (folder == nullptr) return -1;
+  // Names in capitals sort before their case variants, so a host name in
+  // capitals, when it is there, is the one DOS sees.
+  std::string relative;
+  for (const std::string_view name : split.names) {
+    if (!relative.empty()) relative += '/';
+    const std::size_t start = relative.size();
+    relative += name;
+    std::transform(relative.begin() + static_cast<std::ptrdiff_t>(start), relative.end(),
+                   relative.begin() + static_cast<std::ptrdiff_t>(start), [](char c) {
+                     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                   });
+    if (!IsValidName(std::string_view(relative).substr(start))) return -1;
+  }
+  int fd;
+  do {
+    fd = openat(folder->fd(), relative.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+  const SplitPath split = Split(drives, defaultDrive, dosPath);
+  const std::string_view root = split.root;
+  if (root.empty()) return Fail(PathStatus::NoDirectory);
+  HoldFolder(root);
+  const std::vector<std::string_view>& names = split.names;
+  const bool wantsDirectory = split.wantsDirectory;
 
   Location location;
   location.hostDirectory = std::string(root);

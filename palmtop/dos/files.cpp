@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "palmtop/dos.h"
 
@@ -40,7 +41,8 @@ bool Lock(int fd) {
 // that no one else can reach, made beside it, is locked as a test.
 bool LocksWork(const std::string& hostDirectory) {
   if (errno != EWOULDBLOCK) return false;
-  const int probe = open(hostDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const Anchored anchored = Anchor(hostDirectory);
+  const int probe = openat(anchored.at, anchored.path, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (probe < 0) return true;
   const bool works = Lock(probe);
   CloseQuietly(probe);
@@ -58,7 +60,9 @@ void ReportLocksFail(const std::string& hostDirectory) {
 bool StillNamed(int fd, const std::string& hostPath) {
   struct stat opened {};
   struct stat named {};
-  return fstat(fd, &opened) == 0 && lstat(hostPath.c_str(), &named) == 0 &&
+  const Anchored anchored = Anchor(hostPath);
+  return fstat(fd, &opened) == 0 &&
+         fstatat(anchored.at, anchored.path, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -90,26 +94,28 @@ int TakeOver(const std::string& hostPath) {
 
 }  // namespace
 
+bool Blocking(int fd, int flags) {
+  // The status flags are the ones asked for, so they need not be read first.
+  constexpr int StatusFlags = O_APPEND | O_ASYNC | O_DIRECT | O_NOATIME;
+  return fcntl(fd, F_SETFL, flags & StatusFlags) == 0;
+}
+
 void SetLockCallForTesting(LockCall call) {
   lockCall = call != nullptr ? call : flock;
   locksFail = false;
 }
 
 int OpenRegular(const std::string& hostPath, int flags) {
+  const Anchored anchored = Anchor(hostPath);
   int fd;
   do {
-    fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = openat(anchored.at, anchored.path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
     CloseQuietly(fd);
     errno = EINVAL;
-    return -1;
-  }
-  const int status = fcntl(fd, F_GETFL);
-  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    CloseQuietly(fd);
     return -1;
   }
   return fd;
@@ -117,10 +123,20 @@ int OpenRegular(const std::string& hostPath, int flags) {
 
 std::string WrittenPath(const std::string& hostPath) {
   struct stat info {};
-  if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
+  const Anchored anchored = Anchor(hostPath);
+  if (fstatat(anchored.at, anchored.path, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(info.st_mode))
+    return hostPath;
+  // The file the link leads to from the folder held, named by the path the
+  // system knows it by.
+  const int target = openat(anchored.at, anchored.path, O_PATH | O_CLOEXEC);
+  if (target < 0) return hostPath;
   std::array<char, PATH_MAX> resolved{};
-  if (realpath(hostPath.c_str(), resolved.data()) == nullptr) return hostPath;
-  return resolved.data();
+  const std::string self = "/proc/self/fd/" + std::to_string(target);
+  const ssize_t length = readlink(self.c_str(), resolved.data(), resolved.size() - 1);
+  CloseQuietly(target);
+  if (length <= 0 || resolved[0] != '/') return hostPath;
+  return std::string(resolved.data(), static_cast<std::size_t>(length));
 }
 
 Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem) {

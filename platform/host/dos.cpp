@@ -50,6 +50,18 @@ bool IsOpen(Handle handle) {
   return Find(handle) != OpenFiles().end();
 }
 
+// Host paths below a drive's folder are looked up from the folder held.
+bool Unlink(const std::string& hostPath) {
+  const pd::Anchored anchored = pd::Anchor(hostPath);
+  return unlinkat(anchored.at, anchored.path, 0) == 0;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  const pd::Anchored source = pd::Anchor(from);
+  const pd::Anchored target = pd::Anchor(to);
+  return renameat(source.at, source.path, target.at, target.path) == 0;
+}
+
 // Outside a session nothing resolves.
 pd::Location Locate(std::string_view path) {
   const palmtop::Session* session = platform::host::CurrentSession();
@@ -120,7 +132,8 @@ std::optional<Written> WrittenFile(std::string_view target) {
     location = Locate(target);
     struct stat info {};
     if (location.status != pd::PathStatus::Missing) break;
-    if (lstat(location.hostPath.c_str(), &info) != 0) {
+    const pd::Anchored anchored = pd::Anchor(location.hostPath);
+    if (fstatat(anchored.at, anchored.path, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (!TakesNewNames(location)) return std::nullopt;
       return Written{location.hostPath, location.hostDirectory, false};
     }
@@ -140,7 +153,8 @@ std::optional<Written> WrittenFile(std::string_view target) {
 // The owner goes first: changing it clears set-id bits.
 void KeepOwnerAndMode(int fd, const std::string& replaced) {
   struct stat info {};
-  if (stat(replaced.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const pd::Anchored anchored = pd::Anchor(replaced);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0 || !S_ISREG(info.st_mode)) return;
   struct stat own {};
   if (fstat(fd, &own) == 0 && (own.st_uid != info.st_uid || own.st_gid != info.st_gid)) {
     if (fchown(fd, info.st_uid, info.st_gid) != 0)
@@ -155,16 +169,16 @@ void KeepOwnerAndMode(int fd, const std::string& replaced) {
 bool MoveInPlace(int fd, const std::string& temporary, std::string_view target) {
   std::optional<Written> written = WrittenFile(target);
   if (written && !written->replaces) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, written->hostPath.c_str(),
-                  RENAME_NOREPLACE) == 0)
-      return true;
+    const pd::Anchored from = pd::Anchor(temporary);
+    const pd::Anchored to = pd::Anchor(written->hostPath);
+    if (renameat2(from.at, from.path, to.at, to.path, RENAME_NOREPLACE) == 0) return true;
     if (errno != EEXIST) return false;
     written = WrittenFile(target);
     if (written && !written->replaces) return false;
   }
   if (!written) return false;
   KeepOwnerAndMode(fd, written->hostPath);
-  return rename(temporary.c_str(), written->hostPath.c_str()) == 0;
+  return Rename(temporary, written->hostPath);
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -216,15 +230,30 @@ void Refund(std::size_t unused) {
 
 }  // namespace
 
+// A file named in capitals on the host, opened and checked in two calls;
+// -1 when DOS's longer way must answer.
+int OpenQuickly(std::string_view path, int mode) {
+  const palmtop::Session* session = platform::host::CurrentSession();
+  if (session == nullptr) return -1;
+  struct stat info {};
+  const int fd = pd::OpenCapitalFile(
+      session->drives, pd::ProgramDrive(platform::host::ProgramPath()), path, mode, info);
+  if (fd >= 0 && mode != O_RDONLY && (info.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 Handle Open(std::string_view path, Access access) {
-  const pd::Location location = Locate(path);
-  int fd = -1;
-  if (location.status == pd::PathStatus::Exists && !IsDirectory(location) &&
-      (access == Access::Read || !IsReadOnly(location))) {
-    const int mode = access == Access::Read    ? O_RDONLY
-                     : access == Access::Write ? O_WRONLY
-                                               : O_RDWR;
-    fd = OpenHost(location.hostPath, mode);
+  const int mode = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  int fd = OpenQuickly(path, mode);
+  if (fd < 0) {
+    const pd::Location location = Locate(path);
+    if (location.status == pd::PathStatus::Exists && !IsDirectory(location) &&
+        (access == Access::Read || !IsReadOnly(location))) {
+      fd = OpenHost(location.hostPath, mode);
+    }
   }
   const Handle handle = Adopt(fd);
   Trace("DOS open %s -> %d", pd::Quoted(path).c_str(), handle);
@@ -323,7 +352,7 @@ int CommitTemporary(Handle handle, std::string_view target) {
     if (MoveInPlace(file->handle, file->temporary, target)) {
       result = ErrorNone;
     } else {
-      unlink(file->temporary.c_str());
+      Unlink(file->temporary);
     }
     // Closed only now: the lock keeps other writers off the name until here.
     CloseFile(file);
@@ -336,7 +365,7 @@ int DiscardTemporary(Handle handle) {
   int result = ErrorAccessDenied;
   const auto file = Find(handle);
   if (file != OpenFiles().end() && !file->temporary.empty()) {
-    result = unlink(file->temporary.c_str()) == 0 ? ErrorNone : ErrorAccessDenied;
+    result = Unlink(file->temporary) ? ErrorNone : ErrorAccessDenied;
     CloseFile(file);
   }
   Trace("DOS discard %d -> %d", handle, result);
@@ -414,7 +443,7 @@ int Delete(std::string_view path) {
   int result = ErrorOf(location.status);
   if (result == ErrorNone) {
     if (IsDirectory(location) || IsReadOnly(location) || !TakesNewNames(location) ||
-        unlink(location.hostPath.c_str()) != 0) {
+        !Unlink(location.hostPath)) {
       result = ErrorAccessDenied;
     }
   }
@@ -438,7 +467,7 @@ int Replace(std::string_view from, std::string_view to) {
       result = ErrorAccessDenied;
     }
   }
-  if (result == ErrorNone && rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) {
+  if (result == ErrorNone && !Rename(source.hostPath, target.hostPath)) {
     result = ErrorAccessDenied;
   }
   Trace("DOS replace %s %s -> %d", pd::Quoted(from).c_str(), pd::Quoted(to).c_str(), result);

@@ -220,7 +220,7 @@ TEST_F(DriveAttacks, ALockThatCannotWorkLeavesNoTemporariesAndFailsNoSave) {
 
 // The drive stays the folder it was when the program first used it: a
 // symbolic link put in its place leads reads, writes and deletes nowhere else.
-TEST_F(DriveAttacks, DISABLED_ADriveFolderSwappedForALinkStaysTheFolderItWas) {
+TEST_F(DriveAttacks, ADriveFolderSwappedForALinkStaysTheFolderItWas) {
   uint16_t attributes = 0;
   ASSERT_EQ(dos::GetAttributes("C:\\ICONS\\APPLE.ICN", attributes), dos::ErrorNone);
   fs::create_directories(outside_ / "ICONS");
@@ -255,9 +255,9 @@ TEST_F(DriveAttacks, MaxconsOverTheLimitIsTheLimitAndNeverWraps) {
     const char* value;
     int16_t listed;
   };
-  const Row rows[] = {{"200", 200},   {"256", 256},        {"257", 256},     {"32768", 256},
-                      {"65536", 256}, {"65736", 256},      {"0x10000", 256}, {"4294967496", 256},
-                      {"0", 0},       {"-65336", 0},       {"-1", 0}};
+  const Row rows[] = {{"200", 200},   {"256", 256},   {"257", 256},     {"32768", 256},
+                      {"65536", 256}, {"65736", 256}, {"0x10000", 256}, {"4294967496", 256},
+                      {"0", 0},       {"-65336", 0},  {"-1", 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
     Write("BIN/MOSAK.CFG",
@@ -286,9 +286,7 @@ TEST_F(DriveAttacks, AHugeConfigurationIsReadUpToItsLimit) {
       {"at the limit", [](const fs::path& p) { fs::resize_file(p, ConfigSizeLimit); }, false},
       {"one byte over", [](const fs::path& p) { fs::resize_file(p, ConfigSizeLimit + 1); }, true},
       {"40,000 lines",
-       [](const fs::path& p) {
-         std::ofstream(p, std::ios::app) << std::string(40000 - 3, '\n');
-       },
+       [](const fs::path& p) { std::ofstream(p, std::ios::app) << std::string(40000 - 3, '\n'); },
        true},
   };
   for (const Row& row : rows) {
