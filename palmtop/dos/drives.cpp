@@ -129,13 +129,38 @@ struct Listing {
   ino_t inode = 0;
   timespec modified{};
   timespec changed{};
-  std::vector<Candidate> names;
+  // Put in order only as far as asked: a search that stops after a few
+  // hundred names of 100,000 sorts no more than those. The names before
+  // `sorted` are the smallest, in order; the rest are all greater.
+  mutable std::vector<Candidate> names;
+  mutable std::size_t sorted = 0;
+
+  static bool Before(const Candidate& a, const Candidate& b) {
+    return a.capitals != b.capitals ? a.capitals < b.capitals : a.hostName < b.hostName;
+  }
+  // The name at `index` in DOS order; `index` below names.size().
+  const Candidate& At(std::size_t index) const {
+    if (index >= sorted) {
+      constexpr std::size_t Step = 256;
+      const std::size_t end = std::min(names.size(), std::max({index + 1, 2 * sorted, Step}));
+      const auto first = names.begin() + static_cast<std::ptrdiff_t>(sorted);
+      const auto middle = names.begin() + static_cast<std::ptrdiff_t>(end);
+      if (middle != names.end()) std::nth_element(first, middle, names.end(), Before);
+      std::sort(first, middle, Before);
+      sorted = end;
+    }
+    return names[index];
+  }
+  // Every name in order.
+  const std::vector<Candidate>& All() const {
+    if (!names.empty()) At(names.size() - 1);
+    return names;
+  }
 };
 
 namespace {
 
 using Candidate = Listing::Candidate;
-using Candidates = std::span<const Candidate>;
 
 constexpr std::size_t KeptListings = 64;
 
@@ -185,9 +210,6 @@ std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
     if (!IsValidName(name)) continue;
     result.push_back({Capitals(name), std::string(name)});
   }
-  std::sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
-    return a.capitals != b.capitals ? a.capitals < b.capitals : a.hostName < b.hostName;
-  });
   return result;
 }
 
@@ -216,24 +238,29 @@ std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
   return listing;
 }
 
-// The names of `all` whose capitals lie in [from, to), in DOS order.
-Candidates NamesBetween(const Listing& all, std::string_view from,
-                        std::optional<std::string_view> to = std::nullopt) {
+// The positions in `all` of the names whose capitals lie in [from, to).
+std::pair<std::size_t, std::size_t> NamesBetween(const Listing& all, std::string_view from,
+                                                 std::string_view to) {
+  const std::vector<Candidate>& names = all.All();
   auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
-  auto first = std::lower_bound(all.names.begin(), all.names.end(), from, below);
-  auto last = to ? std::lower_bound(first, all.names.end(), *to, below) : all.names.end();
-  return {first, last};
+  const auto first = std::lower_bound(names.begin(), names.end(), from, below);
+  const auto last = std::lower_bound(first, names.end(), to, below);
+  return {static_cast<std::size_t>(first - names.begin()),
+          static_cast<std::size_t>(last - names.begin())};
 }
 
-// Walks the candidates in order and calls `take` with each visible entry, one
-// per DOS name, until it answers false. Answers how many candidates it went
-// through: up to the end of the run of names of the entry taken last.
-std::size_t ForEachVisible(const std::string& hostDirectory, Candidates candidates,
+// Walks the candidates of `listing` from `from` up to `to` in order and calls
+// `take` with each visible entry, one per DOS name, until it answers false.
+// Answers how many candidates it went through: up to the end of the run of
+// names of the entry taken last.
+std::size_t ForEachVisible(const std::string& hostDirectory, const Listing& listing,
+                           std::size_t from, std::size_t to,
                            const std::function<bool(std::string_view)>& wanted,
                            const std::function<bool(Entry&&)>& take) {
+  to = std::min(to, listing.names.size());
   const std::string* shown = nullptr;  // capitals of the last visible entry
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& candidate = candidates[i];
+  for (std::size_t i = from; i < to; ++i) {
+    const Candidate& candidate = listing.At(i);
     if (shown != nullptr && *shown == candidate.capitals) continue;
     if (!wanted(candidate.capitals)) continue;
     std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName));
@@ -241,11 +268,12 @@ std::size_t ForEachVisible(const std::string& hostDirectory, Candidates candidat
     shown = &candidate.capitals;
     entry->name = candidate.capitals;
     if (!take(std::move(*entry))) {
-      while (i < candidates.size() && candidates[i].capitals == *shown) ++i;
-      return i;
+      ++i;
+      while (i < to && listing.At(i).capitals == *shown) ++i;
+      return i - from;
     }
   }
-  return candidates.size();
+  return to > from ? to - from : 0;
 }
 
 // The visible entry of `hostDirectory` whose DOS name is `name`.
@@ -263,9 +291,10 @@ std::optional<Entry> Lookup(const std::string& hostDirectory, std::string_view n
   std::optional<Entry> found;
   // Names equal in capitals sort together: the run of `capitals` and nothing else.
   const std::string next = capitals + '\0';
+  const std::shared_ptr<const Listing> listing = AllNames(hostDirectory);
+  const auto [first, last] = NamesBetween(*listing, capitals, next);
   ForEachVisible(
-      hostDirectory, NamesBetween(*AllNames(hostDirectory), capitals, next),
-      [](std::string_view) { return true; },
+      hostDirectory, *listing, first, last, [](std::string_view) { return true; },
       [&](Entry&& entry) {
         found = std::move(entry);
         return false;
@@ -309,8 +338,9 @@ std::optional<Entry> EntryOf(const std::string& hostPath, const struct stat& inf
 
 std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   std::vector<Entry> entries;
+  const std::shared_ptr<const Listing> listing = AllNames(hostDirectory);
   ForEachVisible(
-      hostDirectory, AllNames(hostDirectory)->names, [](std::string_view) { return true; },
+      hostDirectory, *listing, 0, listing->names.size(), [](std::string_view) { return true; },
       [&](Entry&& entry) {
         entries.push_back(std::move(entry));
         return true;
@@ -462,13 +492,13 @@ PathStatus StartSearch(const DriveTable& drives, int defaultDrive, std::string_v
 
 std::optional<Entry> NextMatch(const Search& search, std::size_t& position) {
   if (search.wildcard.empty() || !search.listing) return std::nullopt;
-  const Candidates all = search.listing->names;
-  if (position >= all.size()) return std::nullopt;
+  const Listing& all = *search.listing;
+  if (position >= all.names.size()) return std::nullopt;
   std::optional<Entry> found;
   // A name's visibility depends on its whole run of case variants, so the
   // candidates are filtered by name first and by attributes only once visible.
   position += ForEachVisible(
-      search.hostDirectory, all.subspan(position),
+      search.hostDirectory, all, position, all.names.size(),
       [&](std::string_view capitals) { return MatchesWildcard(search.wildcard, capitals); },
       [&](Entry&& entry) {
         if (!SearchFinds(search, entry)) return true;
