@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -122,8 +123,18 @@ Anchored Anchor(const std::string& hostPath) {
 // one DOS sees; and the stamp the directory had before it was read.
 struct Listing {
   struct Candidate {
-    std::string capitals;
-    std::string hostName;
+    // Both fit an 8.3 name and are padded with NUL bytes, which no name
+    // holds, so that comparing the arrays orders them as their texts: a
+    // listing of 100,000 names makes and compares them without the heap.
+    std::array<char, NameLength> capitalBytes{};
+    std::array<char, NameLength> hostBytes{};
+
+    static std::string_view Text(const std::array<char, NameLength>& bytes) {
+      const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+      return {bytes.data(), static_cast<std::size_t>(end - bytes.begin())};
+    }
+    std::string_view capitals() const { return Text(capitalBytes); }
+    std::string_view hostName() const { return Text(hostBytes); }
   };
   dev_t device = 0;
   ino_t inode = 0;
@@ -136,7 +147,10 @@ struct Listing {
   mutable std::size_t sorted = 0;
 
   static bool Before(const Candidate& a, const Candidate& b) {
-    return a.capitals != b.capitals ? a.capitals < b.capitals : a.hostName < b.hostName;
+    // memcmp orders bytes as unsigned, as std::string does.
+    const int capitals = std::memcmp(a.capitalBytes.data(), b.capitalBytes.data(), NameLength);
+    if (capitals != 0) return capitals < 0;
+    return std::memcmp(a.hostBytes.data(), b.hostBytes.data(), NameLength) < 0;
   }
   // The name at `index` in DOS order; `index` below names.size().
   const Candidate& At(std::size_t index) const {
@@ -194,9 +208,16 @@ bool StampWillChange(const struct stat& info) {
   return Nanoseconds(now) > Nanoseconds(info.st_ctim) + grain;
 }
 
-std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
+// `hostDirectory` and the size its stat gave, which bounds how many names
+// it holds (a name takes more than 16 bytes of a directory on the usual file
+// systems): room for them all is taken at once, not grown step by step,
+// which cost a listing of 100,000 names a fifth of its time.
+std::vector<Candidate> ReadNames(const std::string& hostDirectory, off_t size) {
   ++reads;
+  constexpr std::size_t MostReserved = std::size_t{1} << 20;
   std::vector<Candidate> result;
+  result.reserve(
+      std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)) / 16 + 16, MostReserved));
   const Anchored anchored = Anchor(hostDirectory);
   const int fd = openat(anchored.at, anchored.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return result;
@@ -208,7 +229,11 @@ std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (!IsValidName(name)) continue;
-    result.push_back({Capitals(name), std::string(name)});
+    Candidate& candidate = result.emplace_back();
+    std::copy(name.begin(), name.end(), candidate.hostBytes.begin());
+    std::transform(name.begin(), name.end(), candidate.capitalBytes.begin(), [](char c) {
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
   }
   return result;
 }
@@ -227,8 +252,9 @@ std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
   const auto it = kept.find(hostDirectory);
   if (it != kept.end() && SameStamp(*it->second, info)) return it->second;
   const bool lasting = StampWillChange(info);
-  auto listing = std::make_shared<const Listing>(
-      Listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ReadNames(hostDirectory)});
+  auto listing =
+      std::make_shared<const Listing>(Listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim,
+                                              ReadNames(hostDirectory, info.st_size)});
   if (lasting) {
     if (it == kept.end() && kept.size() >= KeptListings) kept.clear();
     kept[hostDirectory] = listing;
@@ -242,7 +268,7 @@ std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
 std::pair<std::size_t, std::size_t> NamesBetween(const Listing& all, std::string_view from,
                                                  std::string_view to) {
   const std::vector<Candidate>& names = all.All();
-  auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
+  auto below = [](const Candidate& c, std::string_view v) { return c.capitals() < v; };
   const auto first = std::lower_bound(names.begin(), names.end(), from, below);
   const auto last = std::lower_bound(first, names.end(), to, below);
   return {static_cast<std::size_t>(first - names.begin()),
@@ -258,18 +284,19 @@ std::size_t ForEachVisible(const std::string& hostDirectory, const Listing& list
                            const std::function<bool(std::string_view)>& wanted,
                            const std::function<bool(Entry&&)>& take) {
   to = std::min(to, listing.names.size());
-  const std::string* shown = nullptr;  // capitals of the last visible entry
+  const Candidate* shown = nullptr;  // the last visible entry's
   for (std::size_t i = from; i < to; ++i) {
+    // Those before `i` stay where they are while the rest is put in order.
     const Candidate& candidate = listing.At(i);
-    if (shown != nullptr && *shown == candidate.capitals) continue;
-    if (!wanted(candidate.capitals)) continue;
-    std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName));
+    if (shown != nullptr && shown->capitalBytes == candidate.capitalBytes) continue;
+    if (!wanted(candidate.capitals())) continue;
+    std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName()));
     if (!entry) continue;
-    shown = &candidate.capitals;
-    entry->name = candidate.capitals;
+    shown = &candidate;
+    entry->name = std::string(candidate.capitals());
     if (!take(std::move(*entry))) {
       ++i;
-      while (i < to && listing.At(i).capitals == *shown) ++i;
+      while (i < to && listing.At(i).capitalBytes == shown->capitalBytes) ++i;
       return i - from;
     }
   }

@@ -12,9 +12,16 @@ constexpr std::size_t BaseLength = 8;
 constexpr std::size_t ExtensionLength = 3;
 constexpr std::string_view Forbidden = "*?/\\:\"<>|+=;,[].";
 
+// Looked up in a table: every name of a big directory is checked.
+constexpr std::array<bool, 256> NameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0x20; byte < 0x7F; ++byte)
+    table[static_cast<std::size_t>(byte)] =
+        Forbidden.find(static_cast<char>(byte)) == std::string_view::npos;
+  return table;
+}();
 bool IsNameCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x7F && Forbidden.find(c) == std::string_view::npos;
+  return NameCharacters[static_cast<unsigned char>(c)];
 }
 
 bool AllNameCharacters(std::string_view part) {
