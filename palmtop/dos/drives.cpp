@@ -74,10 +74,13 @@ int OpenFolder(const std::string& path) {
 
 // The held folder of a drive whose directory is `root` (no final "/"),
 // opened now when it is not held yet; nullptr when it cannot be opened.
-const HeldFolder* HoldFolder(std::string_view root) {
+// `checked`: whether a folder held is first asked if it was removed (a quick
+// open that finds nothing in a removed folder goes the checked way next).
+const HeldFolder* HoldFolder(std::string_view root, bool checked = true) {
   auto& held = Held();
   for (auto it = held.begin(); it != held.end(); ++it) {
     if ((*it)->path() != root) continue;
+    if (!checked) return it->get();
     struct stat info {};
     if (fstat((*it)->fd(), &info) == 0 && info.st_nlink > 0) return it->get();
     // Removed: a folder made again at its path is the drive now, a symbolic
@@ -419,7 +422,7 @@ int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view
                     struct stat& info) {
   const SplitPath split = Split(drives, defaultDrive, dosPath);
   if (split.root.empty() || split.names.empty() || split.wantsDirectory) return -1;
-  const HeldFolder* folder = HoldFolder(split.root);
+  const HeldFolder* folder = HoldFolder(split.root, false);
   if (folder == nullptr) return -1;
   // Names in capitals sort before their case variants, so a host name in
   // capitals, when it is there, is the one DOS sees.

@@ -33,6 +33,12 @@ static_assert(AttrReadOnly == pd::AttrReadOnly && AttrHidden == pd::AttrHidden &
 struct OpenFile {
   Handle handle = InvalidHandle;
   std::string temporary;  // host path of a file of CreateTemporary, else ""
+  // The file's position for DOS, and the descriptor's own offset. No one
+  // else shares the descriptor, so both are known: a seek from the start or
+  // the position costs no system call, and reads and writes go to the
+  // position with pread and pwrite when the two differ.
+  int64_t position = 0;
+  int64_t offset = 0;
 };
 
 std::vector<OpenFile>& OpenFiles() {
@@ -44,10 +50,6 @@ std::vector<OpenFile>::iterator Find(Handle handle) {
   auto& files = OpenFiles();
   return std::find_if(files.begin(), files.end(),
                       [handle](const OpenFile& file) { return file.handle == handle; });
-}
-
-bool IsOpen(Handle handle) {
-  return Find(handle) != OpenFiles().end();
 }
 
 // Host paths below a drive's folder are looked up from the folder held.
@@ -97,7 +99,7 @@ bool TakesNewNames(const pd::Location& location) {
 
 Handle Adopt(int fd, std::string temporary = {}) {
   if (fd < 0) return InvalidHandle;
-  OpenFiles().push_back({fd, std::move(temporary)});
+  OpenFiles().push_back({fd, std::move(temporary), 0, 0});
   return fd;
 }
 
@@ -208,6 +210,20 @@ const char* WhenceName(Whence whence) {
   return "end";
 }
 
+// One read or write at the file's DOS position.
+ssize_t Transfer(OpenFile& file, uint8_t* bytes, std::size_t count, bool writing) {
+  ssize_t done;
+  if (file.position == file.offset) {
+    done = writing ? write(file.handle, bytes, count) : read(file.handle, bytes, count);
+    if (done > 0) file.offset += done;
+  } else {
+    done = writing ? pwrite(file.handle, bytes, count, file.position)
+                   : pread(file.handle, bytes, count, file.position);
+  }
+  if (done > 0) file.position += done;
+  return done;
+}
+
 // Takes up to `wanted` bytes of the session's write budget; Refund gives back
 // what was not written.
 std::size_t Reserve(std::size_t wanted) {
@@ -274,12 +290,12 @@ Handle CreateNew(std::string_view path) {
 
 int32_t Read(Handle handle, std::span<uint8_t> buffer) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
     const std::size_t wanted = std::min<std::size_t>(buffer.size(), INT32_MAX);
     std::size_t done = 0;
     bool failed = false;
     while (done < wanted) {
-      const ssize_t got = read(handle, buffer.data() + done, wanted - done);
+      const ssize_t got = Transfer(*file, buffer.data() + done, wanted - done, false);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         failed = got < 0 && done == 0;
@@ -295,12 +311,15 @@ int32_t Read(Handle handle, std::span<uint8_t> buffer) {
 
 int32_t Write(Handle handle, std::span<const uint8_t> data) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
     const std::size_t granted = Reserve(std::min<std::size_t>(data.size(), INT32_MAX));
     std::size_t done = 0;
     bool failed = false;
     while (done < granted) {
-      const ssize_t put = write(handle, data.data() + done, granted - done);
+      // Transfer takes a writable pointer for both ways and writes nothing
+      // through it when writing.
+      const ssize_t put =
+          Transfer(*file, const_cast<uint8_t*>(data.data() + done), granted - done, true);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         failed = put < 0 && done == 0;
@@ -317,12 +336,20 @@ int32_t Write(Handle handle, std::span<const uint8_t> data) {
 
 int32_t Seek(Handle handle, int32_t offset, Whence whence) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
-    const int origin = whence == Whence::Start     ? SEEK_SET
-                       : whence == Whence::Current ? SEEK_CUR
-                                                   : SEEK_END;
-    const off_t position = lseek(handle, offset, origin);
-    if (position >= 0 && position <= INT32_MAX) result = static_cast<int32_t>(position);
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
+    int64_t position = -1;
+    if (whence == Whence::End) {
+      const off_t end = lseek(handle, offset, SEEK_END);
+      if (end >= 0) file->offset = position = end;
+    } else {
+      position = (whence == Whence::Start ? 0 : file->position) + offset;
+    }
+    // As lseek: a position before the start is refused and nothing moves;
+    // one past 32 bits moves but is not answered.
+    if (position >= 0) {
+      file->position = position;
+      if (position <= INT32_MAX) result = static_cast<int32_t>(position);
+    }
   }
   Trace("DOS seek %d %" PRId32 " %s -> %" PRId32, handle, offset, WhenceName(whence), result);
   return result;
