@@ -1,9 +1,11 @@
+#include "gallery/scan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "gallery/gallery.h"
+#include "gallery/state.h"
 #include "kit/config/config.h"
 #include "kit/graphics/memory.h"
 #include "kit/graphics/start.h"

@@ -135,8 +135,10 @@ inline void ExpectNotice(const e2e::Picture& shot, const std::string& title,
 
 // Icons made by tools no one here wrote: ImageMagick draws each 32 x 32
 // picture (a `circle` of `fill` on white, a 16 x 16 one for a second image),
-// icoutils' icotool puts them into one file. Empty, with `why` set, when a
-// tool is missing or fails.
+// icoutils' icotool puts them into one file. The disc has two colours (no
+// antialiasing, whose shades differ by version) and icotool is told the
+// depth, so every version makes the palmtop's 766-byte form of one image.
+// Empty, with `why` set, when a tool is missing or fails.
 inline std::optional<std::string> ForeignTool(const std::string& path) {
   if (::access(path.c_str(), X_OK) == 0) return path;
   return std::nullopt;
@@ -163,7 +165,7 @@ inline std::string ForeignIcon(const std::filesystem::path& work, const std::str
     const int c = size / 2;
     const e2e::RunResult drawn =
         e2e::Run(inWork({*convert, "-size", std::to_string(size) + "x" + std::to_string(size),
-                         "xc:white", "-fill", fill, "-draw",
+                         "xc:white", "+antialias", "-fill", fill, "-draw",
                          "circle " + std::to_string(c) + "," + std::to_string(c) + " " +
                              std::to_string(c) + "," + std::to_string(size / 5),
                          "PNG8:" + png}));
@@ -174,7 +176,7 @@ inline std::string ForeignIcon(const std::filesystem::path& work, const std::str
     pngs.push_back(png);
   }
   const std::string icon = (work / (fill + ".ico")).string();
-  std::vector<std::string> made = {*icotool, "-c", "-o", icon};
+  std::vector<std::string> made = {*icotool, "-c", "-b", "4", "-o", icon};
   made.insert(made.end(), pngs.begin(), pngs.end());
   const e2e::RunResult run = e2e::Run(inWork(made));
   if (run.status != 0) {

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,45 @@ std::string Differs(const e2e::Picture& picture, const icons::PalmtopImage& imag
   return "";
 }
 
+// Any raw netpbm picture (P4 bitmap, P5 grey or P6 colour, one byte a
+// sample), ink where a pixel is darker than half its maxval: netpbm picks the
+// kind for a PNG by what it finds in it, so the test reads whichever it wrote.
+e2e::Picture ReadNetpbm(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int width = 0, height = 0, maxval = 1;
+  in >> magic >> width >> height;
+  if (magic != "P4") in >> maxval;
+  in.get();
+  const int samples = magic == "P6" ? 3 : 1;
+  if ((magic != "P4" && magic != "P5" && magic != "P6") || width <= 0 || height <= 0 ||
+      maxval <= 0 || maxval > 255)
+    return {};
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int stride = magic == "P4" ? (width + 7) / 8 : width * samples;
+  if (static_cast<int>(data.size()) < stride * height) return {};
+  e2e::Picture p;
+  p.width = width;
+  p.height = height;
+  p.ink.resize(static_cast<std::size_t>(width * height));
+  const auto byte = [&](int at) {
+    return static_cast<uint8_t>(data[static_cast<std::size_t>(at)]);
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool ink = false;
+      if (magic == "P4") {
+        ink = ((byte(y * stride + x / 8) >> (7 - x % 8)) & 1) != 0;
+      } else {
+        int sum = 0;
+        for (int c = 0; c < samples; ++c) sum += byte(y * stride + x * samples + c);
+        ink = 2 * sum < maxval * samples;
+      }
+      p.ink[static_cast<std::size_t>(y * width + x)] = ink ? 1 : 0;
+    }
+  return p;
+}
+
 class Icn2PngTest : public ::testing::Test {
  protected:
   e2e::RunResult Icn2Png(std::vector<std::string> args) {
@@ -73,11 +114,10 @@ TEST_F(Icn2PngTest, NetpbmReadsTheSamePixels) {
   ASSERT_EQ(Icn2Png({(dir_ / "DOTS.ICN").string(), "-o", (dir_ / "png").string()}).status, 0);
   const e2e::RunResult pnm =
       e2e::Run({"/bin/sh", "-c", "pngtopnm \"$0\" > \"$1\"", (dir_ / "png" / "DOTS.png").string(),
-                (dir_ / "dots.pbm").string()});
+                (dir_ / "dots.pnm").string()});
   ASSERT_EQ(pnm.status, 0) << pnm.err;
-  // A one-bit picture comes out of netpbm as a bitmap (P4), ink as 1.
-  EXPECT_EQ(e2e::ReadFile(dir_ / "dots.pbm").substr(0, 2), "P4");
-  EXPECT_EQ(Differs(e2e::ReadPicture(dir_ / "dots.pbm"), icon, 1), "");
+  const std::string written = e2e::ReadFile(dir_ / "dots.pnm");
+  EXPECT_EQ(Differs(ReadNetpbm(written), icon, 1), "") << written.substr(0, 2);
 }
 
 TEST_F(Icn2PngTest, RefusedIconsAreNamedAndWriteNothing) {

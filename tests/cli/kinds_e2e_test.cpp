@@ -8,12 +8,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "icons/palmtop_icon.h"
 #include "support/e2e.h"
+#include "support/written_icon.h"
 
 namespace {
 
@@ -27,8 +30,12 @@ bool HaveTools() {
          e2e::Run({"/bin/sh", "-c", "command -v icotool >/dev/null"}).status == 0;
 }
 
+// The scripts' AT SIDE FILE prints the index of FILE's SIDE x SIDE image as
+// icotool -l lists it: ImageMagick's order of the images is its own.
 e2e::RunResult Shell(const std::string& script, const fs::path& dir) {
-  return e2e::Run({"/bin/sh", "-c", "cd \"$0\" && " + script, dir.string()});
+  const std::string at =
+      "AT() { icotool -l \"$2\" | sed -n \"s/.*--index=\\([0-9]*\\) --width=$1 .*/\\1/p\"; }; ";
+  return e2e::Run({"/bin/sh", "-c", at + "cd \"$0\" && " + script, dir.string()});
 }
 
 struct Rgba {
@@ -120,13 +127,13 @@ struct Kind {
 
 // clang-format off
 const Kind Kinds[] = {
-  {"ImageMagick 32 bits", "$C src32.png -define icon:auto-resize=32 im32.ico", "im32.ico",
+  {"ImageMagick 32", "$C src32.png -define icon:auto-resize=32 im32.ico", "im32.ico",
    "icotool -x -o ref.png im32.ico"},
   {"ImageMagick 16 32 48", "$C src48.png -define icon:auto-resize=16,32,48 multi.ico", "multi.ico",
-   "icotool -x -i 2 -o ref.png multi.ico"},
+   "icotool -x -i \"$(AT 32 multi.ico)\" -o ref.png multi.ico"},
   {"ImageMagick 16 only", "$C src16.png -define icon:auto-resize=16 im16.ico", "im16.ico",
    "icotool -x -o ref.png im16.ico"},
-  {"ImageMagick 256 PNG", "$C src256.png -define icon:auto-resize=256 im256.ico", "im256.ico",
+  {"ImageMagick 256", "$C src256.png -define icon:auto-resize=256 im256.ico", "im256.ico",
    "icotool -x -o ref.png im256.ico"},
   {"icotool 1 bit", "icotool -c -b 1 -o one.ico pal2.png", "one.ico",
    "icotool -x -o ref.png one.ico"},
@@ -138,6 +145,8 @@ const Kind Kinds[] = {
    "icotool -x -o ref.png full.ico"},
   {"icotool PNG inside", "icotool -c --raw=src32.png -o raw.ico", "raw.ico",
    "icotool -x -o ref.png raw.ico"},
+  {"icotool 256 PNG inside", "icotool -c --raw=src256.png -o raw256.ico", "raw256.ico",
+   "icotool -x -o ref.png raw256.ico"},
   {"icotool cursor", "icotool -c --cursor --hotspot-x=3 --hotspot-y=4 -b 32 -o arrow.cur src32.png",
    "arrow.cur", "icotool -x -o ref.png arrow.cur"},
   {"PNG picture", ":", "src32.png", "cp src32.png ref.png"},
@@ -186,7 +195,11 @@ TEST_F(KindsTest, ListSaysWhatIcotoolSaysAndTheFormat) {
     const e2e::RunResult ours =
         e2e::Run({e2e::Bin("ico2icn"), "--list", (dir_ / kind.file).string()});
     ASSERT_EQ(ours.status, 0) << ours.err;
-    // Ours is icotool's line with the format after it.
+    // Ours is icotool's line with the format after it: PNG where the file's
+    // bytes hold one for that image (ImageMagick's choice varies by version).
+    std::ifstream in(dir_ / kind.file, std::ios::binary);
+    const std::vector<written::Image> stored =
+        written::Images({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     std::istringstream theirs(icotool.out), mine(ours.out);
     std::string a, b;
     while (std::getline(theirs, a)) {
@@ -194,24 +207,32 @@ TEST_F(KindsTest, ListSaysWhatIcotoolSaysAndTheFormat) {
       const std::size_t format = b.rfind(" --format=");
       ASSERT_NE(format, std::string::npos) << b;
       EXPECT_EQ(b.substr(0, format), a);
-      const std::string name = kind.file;
-      const bool png = name == "raw.ico" || name == "im256.ico";
-      EXPECT_EQ(b.substr(format), png ? " --format=png" : " --format=dib");
+      const std::size_t index = a.find("--index=");
+      ASSERT_NE(index, std::string::npos) << a;
+      const auto k = static_cast<std::size_t>(std::stoi(a.substr(index + 8)) - 1);
+      ASSERT_LT(k, stored.size()) << a;
+      EXPECT_EQ(b.substr(format), stored[k].png ? " --format=png" : " --format=dib");
     }
     EXPECT_FALSE(std::getline(mine, b)) << b;
+    // icotool --raw stores the PNG as given, in every version.
+    if (std::string(kind.make).find("--raw") != std::string::npos) {
+      EXPECT_NE(ours.out.find("--format=png"), std::string::npos) << ours.out;
+    }
   }
 }
 
 TEST_F(KindsTest, ImageAndSizeChooseAnotherImage) {
-  ASSERT_EQ(Shell("\"" + Convert + "\" src48.png -define icon:auto-resize=16,32,48 multi.ico" +
-                      " && icotool -x -i 1 -o ref16.png multi.ico",
-                  dir_.path())
-                .status,
-            0);
+  const e2e::RunResult made = Shell(
+      "\"" + Convert + "\" src48.png -define icon:auto-resize=16,32,48 multi.ico" +
+          " && AT 16 multi.ico && icotool -x -i \"$(AT 16 multi.ico)\" -o ref16.png multi.ico",
+      dir_.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string index16 = made.out.substr(0, made.out.find('\n'));
+  ASSERT_FALSE(index16.empty());
   const std::string multi = (dir_ / "multi.ico").string();
   const std::vector<bool> ink16 = ReferenceInk(ReadRgba(dir_ / "ref16.png"), 128);
   for (const std::vector<std::string>& choice :
-       std::vector<std::vector<std::string>>{{"--image", "1"}, {"--size", "16"}}) {
+       std::vector<std::vector<std::string>>{{"--image", index16}, {"--size", "16"}}) {
     std::vector<std::string> args = {e2e::Bin("ico2icn"), "--threshold", "128", "-o", "-"};
     args.insert(args.end(), choice.begin(), choice.end());
     args.push_back(multi);

@@ -81,7 +81,9 @@ Rgba SourcePicture() {
     for (int x = 0; x < 32; ++x) {
       const std::size_t at = static_cast<std::size_t>((y * 32 + x) * 4);
       const bool transparent = x == 0 || y == 31 || x == y || (x + y) % 11 == 0;
-      const auto& c = icons::StandardPalette[(x / 2 + 3 * (y / 4) + random() % 2) % 16];
+      const auto& c =
+          icons::StandardPalette[(static_cast<std::size_t>(x / 2 + 3 * (y / 4)) + random() % 2) %
+                                 16];
       image.pixels[at] = transparent ? 0 : c.red;
       image.pixels[at + 1] = transparent ? 0 : c.green;
       image.pixels[at + 2] = transparent ? 0 : c.blue;
@@ -166,10 +168,10 @@ TEST_F(ForeignIconsTest, IcotoolIconsConvertAsTheirColoursSay) {
   const fs::path png = work_ / "source.png";
   WritePng(png, SourcePicture());
   const fs::path icon = work_ / "ICOTOOL.ICO";
-  const e2e::RunResult made = e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()});
+  const e2e::RunResult made =
+      e2e::Run({*icotool_, "-c", "-b", "4", "-o", icon.string(), png.string()});
   ASSERT_EQ(made.status, 0) << made.err;
-  if (fs::file_size(icon) != icons::WindowsIconSize)
-    GTEST_SKIP() << "icotool made " << fs::file_size(icon) << " bytes, not the 766-byte form";
+  ASSERT_EQ(fs::file_size(icon), icons::WindowsIconSize) << "icotool -b 4 of one 32 x 32 picture";
   std::string why;
   const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
   ASSERT_TRUE(indices) << why;
@@ -244,8 +246,8 @@ TEST_F(ForeignIconsTest, LookseeConvertsToolIconsAsTheirColoursSay) {
   const fs::path png = work_ / "source.png";
   WritePng(png, SourcePicture());
   const fs::path icon = c / "ICO" / "TOOL.ICO";
-  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()}).status, 0);
-  if (fs::file_size(icon) != icons::WindowsIconSize) GTEST_SKIP() << "not the 766-byte form";
+  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-b", "4", "-o", icon.string(), png.string()}).status, 0);
+  ASSERT_EQ(fs::file_size(icon), icons::WindowsIconSize) << "icotool -b 4 of one 32 x 32 picture";
   std::string why;
   const auto indices = IndependentIndices(*icotool_, icon, work_.path(), why);
   ASSERT_TRUE(indices) << why;
@@ -294,7 +296,7 @@ Rgba RedDisc() {
       image.pixels[at + 2] = disc ? 0 : 255;
       image.pixels[at + 3] = 255;
     }
-  // Three more colours in the corner, so that icotool needs 16 colours, not 2.
+  // Three more colours in the corner: a table of more than white and red.
   for (const auto& [x, r, g, b] : {std::array<int, 4>{0, 0, 0, 0}, std::array<int, 4>{1, 0, 0, 255},
                                    std::array<int, 4>{2, 0, 128, 0}}) {
     const auto at = static_cast<std::size_t>(x * 4);
@@ -315,16 +317,28 @@ TEST_F(ForeignIconsTest, ARedDiscTurnsToInkWithOnlyRedTickedInLookseeAndIco2icn)
   const fs::path png = work_ / "disc.png";
   WritePng(png, RedDisc());
   const fs::path icon = c / "ICO" / "DISC.ICO";
-  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-o", icon.string(), png.string()}).status, 0);
-  if (fs::file_size(icon) != icons::WindowsIconSize) GTEST_SKIP() << "not the 766-byte form";
-  const std::string bytes = e2e::ReadFile(icon);
+  ASSERT_EQ(e2e::Run({*icotool_, "-c", "-b", "4", "-o", icon.string(), png.string()}).status, 0);
+  ASSERT_EQ(fs::file_size(icon), icons::WindowsIconSize) << "icotool -b 4 of one 32 x 32 picture";
+  std::string bytes = e2e::ReadFile(icon);
   const auto stored = [&](std::size_t at) { return static_cast<uint8_t>(bytes[at]); };
   bool standardTable = true;
   for (std::size_t k = 0; k < 16; ++k)
     standardTable = standardTable && stored(62 + 4 * k + 2) == icons::StandardPalette[k].red &&
                     stored(62 + 4 * k + 1) == icons::StandardPalette[k].green &&
                     stored(62 + 4 * k) == icons::StandardPalette[k].blue;
-  EXPECT_FALSE(standardTable) << "icotool wrote the standard table: the case shows nothing";
+  if (standardTable) {
+    // This icotool kept the standard order: turn the table by one place,
+    // and every pixel's index with it, so that the case still shows a
+    // table of the file's own order.
+    const std::string table = bytes.substr(62, 64);
+    for (std::size_t k = 0; k < 16; ++k)
+      bytes.replace(62 + 4 * ((k + 1) % 16), 4, table.substr(4 * k, 4));
+    for (std::size_t at = icons::WindowsBitmapOffset; at < icons::WindowsMaskOffset; ++at) {
+      const auto pair = stored(at);
+      bytes[at] = static_cast<char>((((pair >> 4) + 1) % 16) << 4 | ((pair & 15) + 1) % 16);
+    }
+    e2e::WriteFile(icon, bytes);
+  }
 
   // Colours: untick Black (field 1), tick Red (field 10), OK; F8 writes DISC.ICN.
   const std::string keys =

@@ -18,6 +18,7 @@
 #include "icons/windows_icon.h"
 #include "support/e2e.h"
 #include "support/tools.h"
+#include "support/written_icon.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ std::vector<Listed> IcotoolList(const std::string& icotool, const fs::path& file
 }
 
 // One way of making a file: a tool, its options, and the pictures it is given.
+// Where the options fix the format and depth of every image (icotool's -b and
+// -r), the table says them; ImageMagick chooses them itself, differently from
+// one version to the next, so its rows leave them to the file's own bytes.
 struct Kind {
   const char* name;
   bool imageMagick;                  // convert, else icotool -c
@@ -89,7 +93,8 @@ struct Kind {
   std::vector<int32_t> sides;        // one source picture each
   int colours;
   bool alphas;
-  std::vector<int16_t> formats;  // expected per entry, in file order
+  std::size_t images;            // the file's images
+  std::vector<int16_t> formats;  // expected per image, in file order, where fixed
   std::vector<int16_t> depths;   // the same
 };
 
@@ -153,8 +158,11 @@ TEST_P(IconKindTest, ListsAsIcotoolDoes) {
   const icons::Verdict verdict = icons::ReadIconFile(bytes, icon);
   ASSERT_TRUE(verdict.ok()) << verdict.message;
   const std::vector<Listed> listed = IcotoolList(*icotool_, file);
+  const std::vector<written::Image> stored = written::Images(bytes);
+  const Kind& kind = GetParam();
   ASSERT_EQ(icon.entries.size(), listed.size());
-  ASSERT_EQ(icon.entries.size(), GetParam().formats.size());
+  ASSERT_EQ(icon.entries.size(), stored.size());
+  ASSERT_EQ(icon.entries.size(), kind.images);
   for (std::size_t k = 0; k < listed.size(); ++k) {
     const icons::IconEntry& ours = icon.entries[k];
     const Listed& theirs = listed[k];
@@ -166,8 +174,12 @@ TEST_P(IconKindTest, ListsAsIcotoolDoes) {
     EXPECT_EQ(ours.palette, theirs.palette) << "entry " << ours.index;
     EXPECT_EQ(ours.hotspotX, theirs.hotspotX) << "entry " << ours.index;
     EXPECT_EQ(ours.hotspotY, theirs.hotspotY) << "entry " << ours.index;
-    EXPECT_EQ(ours.format, GetParam().formats[k]) << "entry " << ours.index;
-    EXPECT_EQ(ours.depth, GetParam().depths[k]) << "entry " << ours.index;
+    EXPECT_EQ(ours.format, stored[k].png ? icons::FormatPng : icons::FormatDib)
+        << "entry " << ours.index;
+    EXPECT_EQ(ours.depth, stored[k].depth) << "entry " << ours.index;
+    if (kind.formats.empty()) continue;
+    EXPECT_EQ(ours.format, kind.formats[k]) << "entry " << ours.index;
+    EXPECT_EQ(ours.depth, kind.depths[k]) << "entry " << ours.index;
   }
 }
 
@@ -239,22 +251,31 @@ constexpr int16_t Png = icons::FormatPng;
 INSTANTIATE_TEST_SUITE_P(
     EveryTool, IconKindTest,
     ::testing::Values(
-        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, {Dib}, {1}},
-        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 15, false, {Dib}, {4}},
-        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, {Dib}, {8}},
-        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, {Dib}, {24}},
-        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, {Dib}, {32}},
-        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, {Png}, {32}},
-        Kind{"icotool_16_32_48", false, {}, {16, 32, 48}, 15, false, {Dib, Dib, Dib}, {4, 4, 4}},
-        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, {Dib}, {32}},
-        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, {Png}, {32}},
-        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 15, false, {Dib}, {4}},
+        Kind{"icotool_1bit", false, {"-b", "1"}, {32}, 2, false, 1, {Dib}, {1}},
+        Kind{"icotool_4bit", false, {"-b", "4"}, {32}, 15, false, 1, {Dib}, {4}},
+        Kind{"icotool_8bit", false, {"-b", "8"}, {32}, 200, false, 1, {Dib}, {8}},
+        Kind{"icotool_24bit", false, {"-b", "24"}, {32}, 200, false, 1, {Dib}, {24}},
+        Kind{"icotool_32bit_alpha", false, {"-b", "32"}, {32}, 200, true, 1, {Dib}, {32}},
+        Kind{"icotool_png", false, {"-r"}, {32}, 200, true, 1, {Png}, {32}},
+        Kind{"icotool_16_32_48",
+             false,
+             {"-b", "4"},
+             {16, 32, 48},
+             15,
+             false,
+             3,
+             {Dib, Dib, Dib},
+             {4, 4, 4}},
+        Kind{"icotool_256", false, {"-b", "32"}, {256}, 200, true, 1, {Dib}, {32}},
+        Kind{"icotool_256_png", false, {"-r"}, {256}, 200, true, 1, {Png}, {32}},
+        Kind{"icotool_odd_width", false, {"-b", "4"}, {13}, 15, false, 1, {Dib}, {4}},
         Kind{"icotool_cursor",
              false,
              {"--cursor", "-b", "4", "-X", "3", "-Y", "5"},
              {32},
              15,
              false,
+             1,
              {Dib},
              {4}},
         Kind{"convert_auto_resize_32",
@@ -263,16 +284,18 @@ INSTANTIATE_TEST_SUITE_P(
              {64},
              200,
              true,
-             {Dib},
-             {32}},
+             1,
+             {},
+             {}},
         Kind{"convert_auto_resize_many",
              true,
              {"-define", "icon:auto-resize=256,48,32,16"},
              {256},
              200,
              true,
-             {Png, Dib, Dib, Dib},
-             {32, 32, 32, 32}}),
+             4,
+             {},
+             {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
