@@ -63,12 +63,12 @@ TEST(DosPosition, SeeksReadsAndWritesAnswerAsTheHostDoes) {
         }
         case 2:
         case 3:
-          EXPECT_EQ(Read(handle, std::span(ours).first(count)),
-                    read(host, theirs.data(), count));
+          EXPECT_EQ(Read(handle, std::span(ours).first(count)), read(host, theirs.data(), count));
           EXPECT_EQ(ours, theirs);
           break;
         default:
-          for (std::size_t i = 0; i < count; ++i) ours[i] = static_cast<uint8_t>('A' + random() % 26);
+          for (std::size_t i = 0; i < count; ++i)
+            ours[i] = static_cast<uint8_t>('A' + random() % 26);
           EXPECT_EQ(Write(handle, std::span(ours).first(count)), write(host, ours.data(), count));
       }
     }
