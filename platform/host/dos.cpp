@@ -18,6 +18,7 @@
 
 #include "palmtop/dos.h"
 #include "palmtop/keyboard.h"
+#include "palmtop/rename_no_replace.h"
 #include "platform/host/process.h"
 
 namespace platform::dos {
@@ -173,7 +174,7 @@ bool MoveInPlace(int fd, const std::string& temporary, std::string_view target) 
   if (written && !written->replaces) {
     const pd::Anchored from = pd::Anchor(temporary);
     const pd::Anchored to = pd::Anchor(written->hostPath);
-    if (renameat2(from.at, from.path, to.at, to.path, RENAME_NOREPLACE) == 0) return true;
+    if (palmtop::RenameNoReplace(from.at, from.path, to.at, to.path) == 0) return true;
     if (errno != EEXIST) return false;
     written = WrittenFile(target);
     if (written && !written->replaces) return false;

@@ -32,9 +32,19 @@ status=0
   >"$scratch/demo.out" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "palmtop --demo ended with $status: $(cat "$scratch/demo.out")"
 [ -s "$scratch/demo.png" ] || fail "palmtop --demo wrote no screenshot"
-[ -f "$XDG_DATA_HOME/mosak/demo/C/BIN/MOSAK.EXE" ] ||
+[ -f "$XDG_DATA_HOME/mosak/demo/C/BIN/MOSAK.CFG" ] ||
   fail "the demo copy is not in \$XDG_DATA_HOME/mosak/demo"
 ls "$XDG_DATA_HOME"/mosak/demo/C/ICONS/*.ICN >/dev/null 2>&1 || fail "the demo copy has no icons"
+[ -z "$(find "$XDG_DATA_HOME/mosak/demo" -name '*.EXE')" ] || fail "the demo copy holds programs"
+
+# The gallery on a folder of the user's own, its settings in XDG_CONFIG_HOME.
+mkdir -p "$scratch/my icons"
+cp "$prefix/share/mosak/demo/C/ICONS/ANCHOR.ICN" "$scratch/my icons/"
+status=0
+XDG_CONFIG_HOME=$scratch/config "$prefix/bin/palmtop" --headless --keys '' --gallery \
+  "$scratch/my icons" >"$scratch/gallery.out" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "palmtop --gallery ended with $status: $(cat "$scratch/gallery.out")"
+[ -f "$scratch/config/mosak/BIN/MOSAK.CFG" ] || fail "palmtop --gallery made no settings"
 
 # The batch tools on a demo icon.
 mkdir -p "$scratch/out"
