@@ -135,8 +135,11 @@ std::string WrittenPath(const std::string& hostPath) {
   const std::string self = "/proc/self/fd/" + std::to_string(target);
   const ssize_t length = readlink(self.c_str(), resolved.data(), resolved.size() - 1);
   CloseQuietly(target);
-  if (length <= 0 || resolved[0] != '/') return hostPath;
-  return std::string(resolved.data(), static_cast<std::size_t>(length));
+  if (length > 0 && resolved[0] == '/')
+    return std::string(resolved.data(), static_cast<std::size_t>(length));
+  // Without /proc (the web page's file system) the path is followed by name.
+  if (realpath(hostPath.c_str(), resolved.data()) == nullptr) return hostPath;
+  return resolved.data();
 }
 
 Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem) {
