@@ -41,6 +41,7 @@ packages=(
   man-db
   dpkg-dev
   file
+  lintian
 
   # CI: the lint, the sanitizer and fuzz builds (clang with its runtime).
   clang-format

@@ -56,7 +56,12 @@ bool FreshCopy(const fs::path& data, const fs::path& into, bool replace, std::st
   fs::create_directories(fresh, ec);
   for (const char* drive : {"C", "D"}) {
     if (ec) break;
-    fs::copy(data / drive, fresh / drive, fs::copy_options::recursive, ec);
+    // A drive that holds nothing but programs is not installed as data: its
+    // programs come with the next step.
+    if (fs::is_directory(data / drive, ec))
+      fs::copy(data / drive, fresh / drive, fs::copy_options::recursive, ec);
+    else
+      fs::create_directories(fresh / drive, ec);
   }
   if (!ec) MakeOwnersWritable(fresh, ec);
   if (ec) {
@@ -119,7 +124,7 @@ bool PrepareDemo(const Layout& layout, bool reset, std::string& directory, std::
     return Fail(error, "--demo keeps its copy in $XDG_DATA_HOME or $HOME: neither is set");
   std::error_code ec;
   const fs::path data = layout.demoData;
-  if (!fs::is_directory(data / "C", ec) || !fs::is_directory(data / "D", ec))
+  if (!fs::is_directory(data / "C", ec))
     return Fail(error, "the demo drives are not there: " + data.string());
   const fs::path copy = directory;
   if (reset || !fs::is_directory(copy, ec)) {
