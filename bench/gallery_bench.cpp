@@ -11,6 +11,9 @@
 #include <string>
 
 #include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "kit/bars/bars.h"
 #include "kit/config/config.h"
 #include "kit/graphics/graphics.h"

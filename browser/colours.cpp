@@ -1,6 +1,6 @@
 #include "browser/colours.h"
 
-#include "browser/commands.h"
+#include "browser/frame.h"
 #include "browser/screen/dialog.h"
 #include "browser/screen/windows.h"
 #include "browser/show.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "browser/commands.h"
+#include "browser/frame.h"
 #include "browser/screen/dialog.h"
 #include "browser/screen/windows.h"
 #include "browser/show.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "browser/commands.h"
+#include "browser/frame.h"
 #include "browser/screen/dialog.h"
 #include "browser/screen/draw.h"
 #include "browser/screen/menu.h"

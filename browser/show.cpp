@@ -4,7 +4,7 @@
 #include <cctype>
 #include <span>
 
-#include "browser/commands.h"
+#include "browser/frame.h"
 #include "browser/screen/draw.h"
 #include "icons/windows_icon.h"
 #include "platform/dos.h"

@@ -11,13 +11,12 @@ namespace cli {
 
 void Bitmap::Set(int x, int y, bool black) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  ink[static_cast<std::size_t>(y) * width + x] = black ? 1 : 0;
+  ink[Index(x, y)] = black ? 1 : 0;
 }
 
 void Bitmap::Fill(int x, int y, int w, int h, bool black) {
   for (int j = std::max(y, 0); j < std::min(y + h, height); ++j)
-    for (int i = std::max(x, 0); i < std::min(x + w, width); ++i)
-      ink[static_cast<std::size_t>(j) * width + i] = black ? 1 : 0;
+    for (int i = std::max(x, 0); i < std::min(x + w, width); ++i) ink[Index(i, j)] = black ? 1 : 0;
 }
 
 namespace {

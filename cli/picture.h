@@ -22,8 +22,13 @@ struct Bitmap {
   std::vector<uint8_t> ink;  // width * height, 1 = black
 
   Bitmap() = default;
-  Bitmap(int w, int h) : width(w), height(h), ink(static_cast<std::size_t>(w) * h, 0) {}
-  bool at(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] != 0; }
+  Bitmap(int w, int h) : width(w), height(h), ink(Index(0, h), 0) {}
+  bool at(int x, int y) const { return ink[Index(x, y)] != 0; }
+  // Where (x, y) is in `ink`; both are within the picture.
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  }
   // Ignores points outside the picture.
   void Set(int x, int y, bool black = true);
   void Fill(int x, int y, int w, int h, bool black = true);

@@ -7,15 +7,12 @@
 #include <string>
 
 #include "editor/picture.h"
+#include "kit/keys/keys.h"
 
 // Key codes the editor adds to the kit's. Alt with an arrow shifts the
 // picture on keyboards that give these codes; the Shift menu gives them on
 // any keyboard.
 constexpr uint16_t KeyShiftF6 = 0x5900;
-constexpr uint16_t KeyAltUp = 0x9800;
-constexpr uint16_t KeyAltLeft = 0x9B00;
-constexpr uint16_t KeyAltRight = 0x9D00;
-constexpr uint16_t KeyAltDown = 0xA000;
 
 // The whole state between two keys.
 struct EditorSession {

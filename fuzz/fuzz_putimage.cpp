@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_session.h"
-#include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/state.h"
 #include "kit/graphics/graphics.h"
 #include "kit/graphics/memory.h"
 #include "kit/graphics/start.h"

@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_session.h"
-#include "gallery/gallery.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "kit/config/config.h"
 #include "kit/graphics/memory.h"
 #include "platform/dos.h"

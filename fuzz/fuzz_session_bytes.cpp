@@ -196,7 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   palmtop::Session& s = Owner().session();
   Fresh(s);
   FuzzedDataProvider in(data, size);
-  const std::vector<uint8_t> block = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, 64));
+  const std::vector<uint8_t> block =
+      in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 64));
   for (std::size_t step = 0; step < MaxSteps && in.remaining_bytes() > 0; ++step) {
     if (in.ConsumeBool()) {
       Patch(in, s);

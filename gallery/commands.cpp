@@ -1,6 +1,8 @@
 #include "gallery/commands.h"
 
-#include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "kit/dialogs/query.h"
 #include "kit/keys/keys.h"
 #include "platform/dos.h"

@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "gallery/commands.h"
+#include "gallery/grid.h"
 #include "gallery/launch.h"
+#include "gallery/scan.h"
 #include "gallery/screens.h"
+#include "gallery/state.h"
 #include "kit/config/config.h"
 #include "kit/graphics/start.h"
 #include "kit/keys/keys.h"

@@ -1,6 +1,8 @@
+#include "gallery/grid.h"
+
 #include <string_view>
 
-#include "gallery/gallery.h"
+#include "gallery/state.h"
 #include "kit/graphics/graphics.h"
 #include "kit/graphics/memory.h"
 

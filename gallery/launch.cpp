@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/gallery.h"
+#include "gallery/state.h"
 #include "kit/config/config.h"
 #include "kit/graphics/graphics.h"
 #include "kit/graphics/start.h"

@@ -1,8 +1,10 @@
+#include "gallery/scan.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "gallery/gallery.h"
+#include "gallery/state.h"
 #include "kit/config/config.h"
 #include "kit/graphics/memory.h"
 #include "kit/graphics/start.h"

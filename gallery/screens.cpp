@@ -1,7 +1,7 @@
 #include "gallery/screens.h"
 
 #include "gallery/about_picture.h"
-#include "gallery/gallery.h"
+#include "gallery/state.h"
 #include "kit/graphics/graphics.h"
 #include "kit/keys/keys.h"
 #include "kit/windows/windows.h"

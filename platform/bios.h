@@ -16,5 +16,22 @@ constexpr uint8_t SystemInterrupt = 0x15;
 
 constexpr uint16_t IdentifyCall = 0x4DD4;
 constexpr uint16_t PalmtopSignature = 0x4850;
+// The identification's CX: the 95LX, and the 100LX and 200LX.
+constexpr uint16_t Hp95Version = 0x0101;
+constexpr uint16_t Hp100Version = 0x0102;
+
+// INT 15h function 61h and its sub-functions.
+constexpr uint8_t PalmtopRunCall = 0x61;
+constexpr uint8_t RunStarts = 0x20;
+constexpr uint8_t RunEnds = 0x60;
+
+// INT 10h function DCh, the graphics text cursor, and its sub-functions.
+constexpr uint8_t CursorCall = 0xDC;
+constexpr uint8_t CursorSetShape = 0x00;
+constexpr uint8_t CursorSetup02 = 0x02;
+constexpr uint8_t CursorMoveTo = 0x03;
+constexpr uint8_t CursorSetup04 = 0x04;
+constexpr uint8_t CursorShowIt = 0x06;
+constexpr uint8_t CursorHideIt = 0x07;
 
 }  // namespace platform

@@ -15,6 +15,12 @@ namespace platform {
 constexpr uint8_t KeyboardInterrupt = 0x16;
 constexpr uint16_t KeyboardDataPort = 0x60;
 
+// The functions, in AH.
+constexpr uint8_t KeyboardRead = 0x00;
+constexpr uint8_t KeyboardCheck = 0x01;
+constexpr uint8_t KeyboardReadExtended = 0x10;
+constexpr uint8_t KeyboardCheckExtended = 0x11;
+
 // Issues INT 16h with AX = `ax` and answers the flags after the call (what the
 // palmtop's far-called check block hands back in AX): bit 6 is the zero flag.
 uint16_t KeyCheckStub(uint16_t ax);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/keys/keys.h"
 #include "saver/picture.h"
 #include "saver/screen.h"
 
@@ -15,10 +16,6 @@ constexpr uint16_t KeyCtrlLeft = 0x7300;
 constexpr uint16_t KeyCtrlRight = 0x7400;
 constexpr uint16_t KeyCtrlUp = 0x8D00;
 constexpr uint16_t KeyCtrlDown = 0x9100;
-constexpr uint16_t KeyAltUp = 0x9800;
-constexpr uint16_t KeyAltLeft = 0x9B00;
-constexpr uint16_t KeyAltRight = 0x9D00;
-constexpr uint16_t KeyAltDown = 0xA000;
 constexpr int32_t FastStep = 8;
 
 // The whole state between two keys.

@@ -2,7 +2,8 @@
 # The project's lint, as CI runs it: every C++ file as clang-format leaves it,
 # every shell script clean under shellcheck. Stops at the first finding and
 # says how to mend it. The compiler's extra warnings are checked by the build
-# itself (the presets turn warnings into errors).
+# itself (the presets turn warnings into errors). The layers are checked against
+# the table of docs/architecture.md.
 #
 #   tools/lint.sh          check the tracked files
 #   tools/lint.sh --fix    reformat the C++ files in place, then check
@@ -53,4 +54,12 @@ for f in "${shells[@]}"; do
   fi
 done
 
-echo "lint: ${#cxx[@]} C++ files formatted, ${#shells[@]} shell scripts clean"
+# The layers of docs/architecture.md: no include from above or beside.
+if ! out=$(python3 tools/check_layers.py 2>&1); then
+  printf '%s\n' "$out" | head -n 12 >&2
+  echo "mend: include only the layers that docs/architecture.md lets this layer use, or move" \
+    "the code to the layer it belongs to (and the table with it)" >&2
+  exit 1
+fi
+
+echo "lint: ${#cxx[@]} C++ files formatted, ${#shells[@]} shell scripts clean, layers kept"

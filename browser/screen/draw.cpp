@@ -46,54 +46,54 @@ uint16_t ScrInt(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t 
 
 void ScrSetColor(uint16_t colour) {
   ScrState.colour = colour;
-  ScrInt(GraphicsInterrupt, Function(0x09, Byte(colour)), 0, 0, 0);
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsSetColour, Byte(colour)), 0, 0, 0);
 }
 
 void ScrSetRule(uint16_t rule) {
   ScrState.rule = rule;
-  ScrInt(GraphicsInterrupt, Function(0x0A, Byte(rule)), 0, 0, 0);
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsSetRule, Byte(rule)), 0, 0, 0);
 }
 
 void ScrSetLineType(uint16_t pattern) {
   ScrState.lineType = pattern;
-  ScrInt(GraphicsInterrupt, Function(0x0B), 0, pattern, 0);
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsSetLineType), 0, pattern, 0);
 }
 
 void ScrSetFillMask(const FillMask* mask) {
   ScrState.fillMask = mask;
   platform::FarBlock block;
   if (mask != nullptr) block = {mask->data(), mask->size()};
-  BlockCall(Function(0x01), 0, 0, block);
+  BlockCall(Function(platform::GraphicsSetFillPattern), 0, 0, block);
 }
 
 void ScrSelectFont(uint16_t font) {
   ScrState.font = font;
   Registers r;
-  ScrInt(GraphicsInterrupt, Function(0x10), 0, font, 0, &r);
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsFontAddress), 0, font, 0, &r);
   Registers select;
   select.es = r.dx;
   select.di = r.ax;
-  ScrInt(GraphicsInterrupt, Function(0x11), 0, 0, 0, &select);
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsSelectFont), 0, 0, 0, &select);
 }
 
 void ScrMoveTo(int16_t x, int16_t y) {
   ScrState.x = x;
   ScrState.y = y;
-  ScrInt(GraphicsInterrupt, Function(0x08), 0, U(x), U(y));
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsMoveTo), 0, U(x), U(y));
 }
 
 void ScrPlot(int16_t x, int16_t y) {
-  ScrInt(GraphicsInterrupt, Function(0x07), 0, U(x), U(y));
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsPlot), 0, U(x), U(y));
 }
 
 void ScrLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   ScrMoveTo(x1, y1);
-  ScrInt(GraphicsInterrupt, Function(0x06), 0, U(x2), U(y2));
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsLineTo), 0, U(x2), U(y2));
 }
 
 void ScrBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t fill) {
   ScrMoveTo(x1, y1);
-  ScrInt(GraphicsInterrupt, Function(0x05, Byte(fill)), 0, U(x2), U(y2));
+  ScrInt(GraphicsInterrupt, Function(platform::GraphicsBox, Byte(fill)), 0, U(x2), U(y2));
 }
 
 void ScrXorBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -105,11 +105,13 @@ void ScrXorBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void ScrWriteText(int16_t x, int16_t y, std::string_view text) {
   // The service reads up to the terminator, so the text goes with one.
   std::string terminated(text.substr(0, text.find('\0')));
-  BlockCall(Function(0x0F), U(x), U(y), {terminated.c_str(), terminated.size() + 1});
+  BlockCall(Function(platform::GraphicsText), U(x), U(y),
+            {terminated.c_str(), terminated.size() + 1});
 }
 
 void ScrPutImage(int16_t x, int16_t y, uint16_t rule, std::span<const uint8_t> image) {
-  BlockCall(Function(0x0E, Byte(rule)), U(x), U(y), {image.data(), image.size()});
+  BlockCall(Function(platform::GraphicsPutImage, Byte(rule)), U(x), U(y),
+            {image.data(), image.size()});
 }
 
 void ScrGetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> buffer) {

@@ -8,13 +8,14 @@
 #include <span>
 #include <string_view>
 
+#include "platform/graphics.h"
 #include "platform/registers.h"
 
 namespace looksee {
 
-constexpr uint16_t Font8x8 = 0x0808;
-constexpr uint16_t Font10x11 = 0x0A0B;
-constexpr uint16_t Font16x12 = 0x100C;
+using platform::Font10x11;
+using platform::Font16x12;
+using platform::Font8x8;
 
 constexpr uint16_t RuleReplace = 0;
 constexpr uint16_t RuleXor = 3;

@@ -23,10 +23,10 @@ constexpr CursorShapeWords MakeCursorShape() {
   return words;  // the last 21 words stay 0000h
 }
 
-constexpr uint16_t HighestPalmtopVersion = 0x0102;
+constexpr uint16_t HighestPalmtopVersion = platform::Hp100Version;
 
 void VideoCall(uint8_t subFunction, uint16_t cx = 0, uint16_t dx = 0) {
-  ScrInt(platform::VideoInterrupt, Word(0xDC, subFunction), 0, cx, dx);
+  ScrInt(platform::VideoInterrupt, Word(platform::CursorCall, subFunction), 0, cx, dx);
 }
 
 }  // namespace
@@ -51,46 +51,47 @@ void NotPalmtopExit() {
 }
 
 void ScrEnterGraphics() {
-  ScrInt(platform::GraphicsInterrupt, Word(0x00, 0x06), 0, 0, 0);
+  ScrInt(platform::GraphicsInterrupt, Word(platform::GraphicsSetMode, platform::ModeGraphics), 0, 0,
+         0);
   ScrSetColor(1);
   ScrSetLineType(LineSolid);
   ScrSetRule(RuleReplace);
 }
 
 void ScrLeaveGraphics() {
-  ScrInt(platform::GraphicsInterrupt, Word(0x00, 0x03), 0, 0, 0);
+  ScrInt(platform::GraphicsInterrupt, Word(platform::GraphicsSetMode, platform::ModeText), 0, 0, 0);
 }
 
 void PalmtopCall61(uint8_t subFunction) {
-  ScrInt(platform::SystemInterrupt, Word(0x61, subFunction), 0, 0, 0);
+  ScrInt(platform::SystemInterrupt, Word(platform::PalmtopRunCall, subFunction), 0, 0, 0);
 }
 
 void ScrExit(int code) {
-  PalmtopCall61(0x60);
+  PalmtopCall61(platform::RunEnds);
   ScrLeaveGraphics();
   std::exit(code);
 }
 
 void CursorShape(const CursorShapeWords& block) {
   platform::Registers r;
-  ScrInt(platform::VideoInterrupt, 0xDC00, 0, 0, 0, &r,
-         {block.data(), block.size() * sizeof(uint16_t)});
+  ScrInt(platform::VideoInterrupt, Word(platform::CursorCall, platform::CursorSetShape), 0, 0, 0,
+         &r, {block.data(), block.size() * sizeof(uint16_t)});
 }
 
 void CursorSetup02(uint16_t value) {
-  VideoCall(0x02, value);
+  VideoCall(platform::CursorSetup02, value);
 }
 void CursorSetup04() {
-  VideoCall(0x04);
+  VideoCall(platform::CursorSetup04);
 }
 void CursorMove(int16_t x, int16_t y) {
-  VideoCall(0x03, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+  VideoCall(platform::CursorMoveTo, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
 }
 void CursorShow() {
-  VideoCall(0x06);
+  VideoCall(platform::CursorShowIt);
 }
 void CursorHide() {
-  VideoCall(0x07);
+  VideoCall(platform::CursorHideIt);
 }
 
 }  // namespace looksee

@@ -129,7 +129,7 @@ void ScrKeyBar(std::string_view text) {
 
 uint16_t ScrGetKey() {
   platform::Registers r;
-  r.ax = 0x0000;
+  r.ax = platform::Word(platform::KeyboardRead, 0);
   uint16_t key = platform::Interrupt(platform::KeyboardInterrupt, r);
   ScrReapply();
   LastKeyChar = platform::Low(key);
@@ -138,7 +138,8 @@ uint16_t ScrGetKey() {
 }
 
 bool ScrKeyWaiting() {
-  return (platform::KeyCheckStub(0x0100) & platform::ZeroFlag) == 0;
+  return (platform::KeyCheckStub(platform::Word(platform::KeyboardCheck, 0)) &
+          platform::ZeroFlag) == 0;
 }
 
 }  // namespace looksee

@@ -42,33 +42,36 @@ uint16_t GrCall(uint8_t number, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t 
 }
 
 int GrServicePresent() {
-  return Service(FunctionAx(0x10), Font10x11) == 0x0008 ? 1 : 0;
+  return Service(FunctionAx(platform::GraphicsFontAddress), Font10x11) ==
+                 platform::Font10x11AddressLow
+             ? 1
+             : 0;
 }
 
 int GrEnterGraphics() {
   if (!GrServicePresent()) return 0;
-  Service(FunctionAx(0x00, 0x06));
+  Service(FunctionAx(platform::GraphicsSetMode, platform::ModeGraphics));
   return 1;
 }
 
 uint16_t GrLeaveGraphics() {
   if (!GrServicePresent()) return 0;
-  return Service(FunctionAx(0x00, 0x03));
+  return Service(FunctionAx(platform::GraphicsSetMode, platform::ModeText));
 }
 
 void GrSetColor(uint16_t colour) {
   GrState.colour = colour;
-  Service(FunctionAx(0x09, platform::Low(colour)));
+  Service(FunctionAx(platform::GraphicsSetColour, platform::Low(colour)));
 }
 
 void GrSetRule(uint16_t rule) {
   GrState.rule = rule;
-  Service(FunctionAx(0x0A, platform::Low(rule)));
+  Service(FunctionAx(platform::GraphicsSetRule, platform::Low(rule)));
 }
 
 void GrSetLineType(uint16_t pattern) {
   GrState.lineType = pattern;
-  Service(FunctionAx(0x0B), pattern);
+  Service(FunctionAx(platform::GraphicsSetLineType), pattern);
 }
 
 void GrSetFillMask(std::span<const uint8_t, 8> mask) {
@@ -76,37 +79,37 @@ void GrSetFillMask(std::span<const uint8_t, 8> mask) {
   std::array<uint8_t, 8> copy;
   std::copy(mask.begin(), mask.end(), copy.begin());
   GrState.fillMask = copy;
-  Service(FunctionAx(0x01), 0, 0, {mask.data(), mask.size()});
+  Service(FunctionAx(platform::GraphicsSetFillPattern), 0, 0, {mask.data(), mask.size()});
 }
 
 void GrSelectFont(uint16_t font) {
   GrState.font = font;
   platform::Registers r;
-  GrCall(platform::GraphicsInterrupt, FunctionAx(0x10), 0, font, 0, &r);
+  GrCall(platform::GraphicsInterrupt, FunctionAx(platform::GraphicsFontAddress), 0, font, 0, &r);
   platform::Registers select;
   select.es = r.dx;
   select.di = r.ax;
-  GrCall(platform::GraphicsInterrupt, FunctionAx(0x11), 0, 0, 0, &select);
+  GrCall(platform::GraphicsInterrupt, FunctionAx(platform::GraphicsSelectFont), 0, 0, 0, &select);
 }
 
 void GrMoveTo(int16_t x, int16_t y) {
   GrState.x = x;
   GrState.y = y;
-  Service(FunctionAx(0x08), Word(x), Word(y));
+  Service(FunctionAx(platform::GraphicsMoveTo), Word(x), Word(y));
 }
 
 void GrPlot(int16_t x, int16_t y) {
-  Service(FunctionAx(0x07), Word(x), Word(y));
+  Service(FunctionAx(platform::GraphicsPlot), Word(x), Word(y));
 }
 
 void GrLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   GrMoveTo(x1, y1);
-  Service(FunctionAx(0x06), Word(x2), Word(y2));
+  Service(FunctionAx(platform::GraphicsLineTo), Word(x2), Word(y2));
 }
 
 void GrBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t fill) {
   GrMoveTo(x1, y1);
-  Service(FunctionAx(0x05, platform::Low(fill)), Word(x2), Word(y2));
+  Service(FunctionAx(platform::GraphicsBox, platform::Low(fill)), Word(x2), Word(y2));
 }
 
 void GrXorBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -130,11 +133,13 @@ void GrFillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour) 
 void GrWriteText(int16_t x, int16_t y, std::string_view text) {
   // The service reads up to the terminator, which the block includes.
   const std::string terminated(text);
-  Service(FunctionAx(0x0F), Word(x), Word(y), {terminated.c_str(), terminated.size() + 1});
+  Service(FunctionAx(platform::GraphicsText), Word(x), Word(y),
+          {terminated.c_str(), terminated.size() + 1});
 }
 
 void GrPutImage(int16_t x, int16_t y, uint16_t rule, std::span<const uint8_t> image) {
-  Service(FunctionAx(0x0E, platform::Low(rule)), Word(x), Word(y), {image.data(), image.size()});
+  Service(FunctionAx(platform::GraphicsPutImage, platform::Low(rule)), Word(x), Word(y),
+          {image.data(), image.size()});
 }
 
 std::size_t GrImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -11,12 +11,12 @@
 #include <span>
 #include <string_view>
 
+#include "platform/graphics.h"
 #include "platform/registers.h"
 
-// Font ids: cell width in the high byte, cell height in the low byte.
-constexpr uint16_t Font8x8 = 0x0808;
-constexpr uint16_t Font10x11 = 0x0A0B;
-constexpr uint16_t Font16x12 = 0x100C;
+using platform::Font10x11;
+using platform::Font16x12;
+using platform::Font8x8;
 
 // Replace rules of the service.
 constexpr uint16_t RuleReplace = 0;

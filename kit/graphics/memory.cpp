@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "kit/graphics/start.h"
 #include "platform/heap.h"
 
 namespace {
@@ -39,8 +38,4 @@ MemFailProc SetMemFailHook(MemFailProc hook) {
   const MemFailProc previous = MemFailHook;
   MemFailHook = hook;
   return previous;
-}
-
-uint16_t MemFailAbort(uint16_t) {
-  AbortWithMessage("VokMemFail: Out of memory !", 99);
 }

@@ -20,5 +20,6 @@ void KitFree(void* block);
 
 // Installs `hook` and answers the previous one.
 MemFailProc SetMemFailHook(MemFailProc hook);
-// Ends the program with "VokMemFail: Out of memory !", status 99.
+// Ends the program with "VokMemFail: Out of memory !", status 99 (defined with
+// the fatal exit, in start.cpp).
 [[noreturn]] uint16_t MemFailAbort(uint16_t size);

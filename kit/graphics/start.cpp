@@ -40,8 +40,8 @@ uint16_t DetectPalmtopModel() {
   platform::Registers r;
   GrCall(platform::SystemInterrupt, platform::IdentifyCall, 0, 0, 0, &r);
   if (r.bx != platform::PalmtopSignature) return 0;
-  if (r.cx == 0x0101) return 95;
-  if (r.cx == 0x0102) return platform::High(r.dx) != 0 ? 200 : 100;
+  if (r.cx == platform::Hp95Version) return 95;
+  if (r.cx == platform::Hp100Version) return platform::High(r.dx) != 0 ? 200 : 100;
   return 0;
 }
 
@@ -71,4 +71,9 @@ void AbortWithMessage(std::string_view text, int status) {
   GrLeaveGraphics();
   std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(text.size()), text.data());
   std::exit(status);
+}
+
+// Beside the fatal exit it takes, so that memory needs nothing above it.
+uint16_t MemFailAbort(uint16_t) {
+  AbortWithMessage("VokMemFail: Out of memory !", 99);
 }

@@ -41,8 +41,10 @@ uint16_t ReadKey() {
     --KeyStack.top;
   }
   platform::Registers r;
-  const uint16_t key =
-      GrCall(platform::KeyboardInterrupt, Extended() ? 0x1000 : 0x0000, 0, 0, 0, &r);
+  const uint16_t key = GrCall(
+      platform::KeyboardInterrupt,
+      platform::Word(Extended() ? platform::KeyboardReadExtended : platform::KeyboardRead, 0), 0, 0,
+      0, &r);
   GrRestoreState(GrState);
   return key;
 }
@@ -52,7 +54,8 @@ int KeyAvailable() {
     const auto& rest = KeyStack.slots[static_cast<std::size_t>(slot)];
     if (!rest.empty() && rest.front() != 0) return 1;
   }
-  const uint16_t flags = platform::KeyCheckStub(Extended() ? 0x1100 : 0x0100);
+  const uint16_t flags = platform::KeyCheckStub(
+      platform::Word(Extended() ? platform::KeyboardCheckExtended : platform::KeyboardCheck, 0));
   return (flags & platform::ZeroFlag) != 0 ? 0 : 1;
 }
 

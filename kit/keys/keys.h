@@ -38,6 +38,12 @@ constexpr uint16_t KeyDown = 0x5000;
 constexpr uint16_t KeyPageDown = 0x5100;
 constexpr uint16_t KeyIns = 0x5200;
 constexpr uint16_t KeyDel = 0x5300;
+// Alt with an arrow, on keyboards that give these codes (the editor's and
+// the saver's fast keys).
+constexpr uint16_t KeyAltUp = 0x9800;
+constexpr uint16_t KeyAltLeft = 0x9B00;
+constexpr uint16_t KeyAltRight = 0x9D00;
+constexpr uint16_t KeyAltDown = 0xA000;
 constexpr uint16_t KeyMenu = 0xC800;
 constexpr uint16_t KeyCut = 0xD400;
 constexpr uint16_t KeyCopy = 0xD500;

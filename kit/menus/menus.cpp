@@ -266,30 +266,95 @@ uint16_t BarArrowKey(uint16_t key) {
   }
 }
 
-int16_t MenuKey(Menu& menu, uint16_t key, bool& redrawAll) {
-  redrawAll = false;
-  const int16_t count = Count(menu);
-  if (count == 0) return MenuLeft;
-  key = KeyCompareCode(key);
+namespace {
 
-  if ((key & 0xFF00) == 0) {
-    const uint8_t wanted = Upper(static_cast<uint8_t>(key));
-    for (int16_t i = 0; i < count; ++i) {
-      const MenuItem& item = menu.items[static_cast<std::size_t>(i)];
-      if (Kind(item) != ItemText || (item.flags & ItemSkip) != 0) continue;
-      const uint8_t hotkey = HotkeyOf(item);
-      if (hotkey != 0 && Upper(hotkey) == wanted) {
-        menu.current = i;
-        QueueKeys(EnterKeys);
-        break;
-      }
+// A character key selects the first text item whose hotkey it is, and
+// chooses it with a pushed Enter.
+void SelectByHotkey(Menu& menu, uint16_t key) {
+  if ((key & 0xFF00) != 0) return;
+  const uint8_t wanted = Upper(static_cast<uint8_t>(key));
+  for (int16_t i = 0; i < Count(menu); ++i) {
+    const MenuItem& item = menu.items[static_cast<std::size_t>(i)];
+    if (Kind(item) != ItemText || (item.flags & ItemSkip) != 0) continue;
+    const uint8_t hotkey = HotkeyOf(item);
+    if (hotkey != 0 && Upper(hotkey) == wanted) {
+      menu.current = i;
+      QueueKeys(EnterKeys);
+      return;
     }
   }
+}
 
+// The item a movement key leads to, before wrapping: beyond either end
+// wraps to the other. Other keys leave the cursor where it is; Left and
+// Right on a side-switching menu push the keys that switch.
+int32_t MovedCurrent(const Menu& menu, uint16_t key) {
+  const int16_t page = static_cast<int16_t>(Visible(menu) - 1);
+  const int32_t current = menu.current;
+  switch (key) {
+    case KeyHome:
+      return Count(menu);
+    case KeyEnd:
+      return -1;
+    case KeyUp:
+      return current - 1;
+    case KeyDown:
+      return current + 1;
+    case KeyPageUp:
+      return current - page;
+    case KeyPageDown:
+      return current + page;
+    case KeyLeft:
+      if ((menu.flags & MenuSideSwitch) != 0) QueueKeys(SwitchLeftKeys);
+      return current;
+    case KeyRight:
+      if ((menu.flags & MenuSideSwitch) != 0) QueueKeys(SwitchRightKeys);
+      return current;
+    default:
+      return current;
+  }
+}
+
+// Puts the cursor on `current`, wrapped, and scrolls it into view; true when
+// the view moved and every item must be drawn again.
+bool PlaceCursor(Menu& menu, int32_t current) {
+  const int16_t count = Count(menu);
+  if (current < 0) current = count - 1;
+  if (current >= count) current = 0;
+  menu.current = static_cast<int16_t>(current);
+  const int16_t visible = Visible(menu);
+  if (menu.current < menu.first) {
+    menu.first = menu.current;
+    return true;
+  }
+  if (menu.current >= menu.first + visible) {
+    menu.first = static_cast<int16_t>(std::max(0, menu.current - visible + 1));
+    return true;
+  }
+  return false;
+}
+
+// The cursor never rests on a skipped item: the key that brought it there
+// is pushed once more.
+void StepOverSkipped(const Menu& menu, uint16_t key) {
+  if ((menu.items[static_cast<std::size_t>(menu.current)].flags & ItemSkip) == 0 || !CanRest(menu))
+    return;
+  if (key == KeyDown) {
+    QueueKeys(Horizontal(menu) ? RightKeys : DownKeys);
+  } else {
+    QueueKeys(Horizontal(menu) ? LeftKeys : UpKeys);
+  }
+}
+
+}  // namespace
+
+int16_t MenuKey(Menu& menu, uint16_t key, bool& redrawAll) {
+  redrawAll = false;
+  if (Count(menu) == 0) return MenuLeft;
+  key = KeyCompareCode(key);
+  SelectByHotkey(menu, key);
   if (Horizontal(menu)) key = BarArrowKey(key);
 
-  const int16_t page = static_cast<int16_t>(Visible(menu) - 1);
-  int32_t current = menu.current;
   switch (key) {
     case KeyEsc:
       return MenuLeft;
@@ -300,54 +365,11 @@ int16_t MenuKey(Menu& menu, uint16_t key, bool& redrawAll) {
           ItemSubmenu)
         return MenuChoose(menu);
       break;
-    case KeyHome:
-      current = count;
-      break;
-    case KeyEnd:
-      current = -1;
-      break;
-    case KeyUp:
-      --current;
-      break;
-    case KeyDown:
-      ++current;
-      break;
-    case KeyPageUp:
-      current -= page;
-      break;
-    case KeyPageDown:
-      current += page;
-      break;
-    case KeyLeft:
-      if ((menu.flags & MenuSideSwitch) != 0) QueueKeys(SwitchLeftKeys);
-      break;
-    case KeyRight:
-      if ((menu.flags & MenuSideSwitch) != 0) QueueKeys(SwitchRightKeys);
-      break;
     default:
       break;
   }
-
-  if (current < 0) current = count - 1;
-  if (current >= count) current = 0;
-  menu.current = static_cast<int16_t>(current);
-
-  const int16_t visible = Visible(menu);
-  if (menu.current < menu.first) {
-    menu.first = menu.current;
-    redrawAll = true;
-  } else if (menu.current >= menu.first + visible) {
-    menu.first = static_cast<int16_t>(std::max(0, menu.current - visible + 1));
-    redrawAll = true;
-  }
-
-  if ((menu.items[static_cast<std::size_t>(menu.current)].flags & ItemSkip) != 0 && CanRest(menu)) {
-    if (key == KeyDown) {
-      QueueKeys(Horizontal(menu) ? RightKeys : DownKeys);
-    } else {
-      QueueKeys(Horizontal(menu) ? LeftKeys : UpKeys);
-    }
-  }
+  redrawAll = PlaceCursor(menu, MovedCurrent(menu, key));
+  StepOverSkipped(menu, key);
   return MenuGoesOn;
 }
 

@@ -30,11 +30,11 @@ struct Navigation {
 };
 // clang-format off
 constexpr std::array<Navigation, 10> NavigationKeys = {{
-  {SDLK_UP, 0x4800, 0x8D00, 0x9800},     {SDLK_DOWN, 0x5000, 0x9100, 0xA000},
-  {SDLK_LEFT, 0x4B00, 0x7300, 0x9B00},   {SDLK_RIGHT, 0x4D00, 0x7400, 0x9D00},
-  {SDLK_HOME, 0x4700, 0x7700, 0x9700},   {SDLK_END, 0x4F00, 0x7500, 0x9F00},
-  {SDLK_PAGEUP, 0x4900, 0x8400, 0x9900}, {SDLK_PAGEDOWN, 0x5100, 0x7600, 0xA100},
-  {SDLK_INSERT, 0x5200, CopyCode, 0xA200}, {SDLK_DELETE, 0x5300, CutCode, 0xA300},
+  {SDLK_UP, UpCode, 0x8D00, 0x9800},         {SDLK_DOWN, DownCode, 0x9100, 0xA000},
+  {SDLK_LEFT, LeftCode, 0x7300, 0x9B00},     {SDLK_RIGHT, RightCode, 0x7400, 0x9D00},
+  {SDLK_HOME, HomeCode, 0x7700, 0x9700},     {SDLK_END, EndCode, 0x7500, 0x9F00},
+  {SDLK_PAGEUP, PageUpCode, 0x8400, 0x9900}, {SDLK_PAGEDOWN, PageDownCode, 0x7600, 0xA100},
+  {SDLK_INSERT, InsCode, CopyCode, 0xA200},  {SDLK_DELETE, DelCode, CutCode, 0xA300},
 }};
 
 // The keypad: scan code, and the key it is without Num Lock.
@@ -93,9 +93,9 @@ std::optional<uint16_t> CharacterCode(char c, bool shift, bool caps, bool ctrl, 
   if (!typed) return {};
   auto scan = static_cast<uint8_t>(*typed >> 8);
   if (alt) {
-    if (c == ' ') return 0x3920;
-    if (c == '0') return 0x8100;
-    if (c >= '1' && c <= '9') return Scan(static_cast<uint8_t>(0x78 + c - '1'));
+    if (c == ' ') return SpaceCode;
+    if (c == '0') return AltDigit0Code;
+    if (c >= '1' && c <= '9') return Scan(static_cast<uint8_t>(AltDigit1Scan + c - '1'));
     if (c == '-') return 0x8200;
     if (c == '=') return 0x8300;
     return Scan(scan);
@@ -104,7 +104,7 @@ std::optional<uint16_t> CharacterCode(char c, bool shift, bool caps, bool ctrl, 
     if (c >= 'a' && c <= 'z') return Scan(scan, static_cast<uint8_t>(c - 'a' + 1));
     switch (c) {
       case ' ':
-        return 0x3920;
+        return SpaceCode;
       case '[':
         return 0x1A1B;
       case '\\':
@@ -142,20 +142,20 @@ std::optional<WindowKey> MapKey(const SDL_Keysym& k) {
   if (sym == SDLK_LALT || sym == SDLK_RALT) return WindowKey{0, AltPort, true};
   if (sym == SDLK_F11 || sym == SDLK_APPLICATION || sym == SDLK_MENU)
     return key(MenuCode, MenuPort);
-  if (sym == SDLK_ESCAPE) return key(0x011B, EscPort);
+  if (sym == SDLK_ESCAPE) return key(EscCode, EscPort);
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     auto n = static_cast<uint8_t>(sym - SDLK_F1);
-    uint8_t first = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
+    uint8_t first = alt ? AltF1Scan : ctrl ? CtrlF1Scan : shift ? ShiftF1Scan : F1Scan;
     return key(Scan(static_cast<uint8_t>(first + n)));
   }
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return key(alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D);
+      return key(alt ? 0x1C00 : ctrl ? 0x1C0A : EnterCode);
     case SDLK_TAB:
-      return key(alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09);
+      return key(alt ? 0xA500 : ctrl ? 0x9400 : shift ? ShiftTabCode : TabCode);
     case SDLK_BACKSPACE:
-      return key(alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08);
+      return key(alt ? 0x0E00 : ctrl ? 0x0E7F : BackspaceCode);
     case SDLK_KP_DIVIDE:
       return key(0x352F);
     case SDLK_KP_MULTIPLY:

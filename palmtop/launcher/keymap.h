@@ -7,17 +7,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "palmtop/launcher/keycodes.h"
+
 namespace palmtop {
-
-// Make codes the keyboard port shows while the key is held.
-constexpr uint8_t EscPort = 0x01;
-constexpr uint8_t AltPort = 0x38;
-constexpr uint8_t MenuPort = 0x7A;
-
-constexpr uint16_t MenuCode = 0xC800;
-constexpr uint16_t CutCode = 0xD400;
-constexpr uint16_t CopyCode = 0xD500;
-constexpr uint16_t PasteCode = 0xD600;
 
 struct WindowKey {
   uint16_t code = 0;

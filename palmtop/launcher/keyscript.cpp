@@ -5,6 +5,8 @@
 #include <charconv>
 #include <utility>
 
+#include "palmtop/launcher/keycodes.h"
+
 namespace palmtop {
 
 namespace {
@@ -28,16 +30,16 @@ constexpr std::array<uint8_t, 95> TypedScan = {
 
 struct NamedKey { std::string_view name; uint16_t code; uint8_t port; };
 constexpr std::array<NamedKey, 22> NamedKeys = {{
-  {"ENTER", 0x1C0D, 0},    {"ESC", 0x011B, 0x01},  {"TAB", 0x0F09, 0},     {"S-TAB", 0x0F00, 0},
-  {"BKSP", 0x0E08, 0},     {"SPACE", 0x3920, 0},   {"UP", 0x4800, 0},      {"DOWN", 0x5000, 0},
-  {"LEFT", 0x4B00, 0},     {"RIGHT", 0x4D00, 0},   {"HOME", 0x4700, 0},    {"END", 0x4F00, 0},
-  {"PGUP", 0x4900, 0},     {"PGDN", 0x5100, 0},    {"INS", 0x5200, 0},     {"DEL", 0x5300, 0},
-  {"MENU", 0xC800, 0x7A},  {"CUT", 0xD400, 0},     {"COPY", 0xD500, 0},    {"PASTE", 0xD600, 0},
-  {"ALT", 0, 0x38},        {"", 0, 0},
+  {"ENTER", EnterCode, 0},  {"ESC", EscCode, EscPort},  {"TAB", TabCode, 0},
+  {"S-TAB", ShiftTabCode, 0}, {"BKSP", BackspaceCode, 0}, {"SPACE", SpaceCode, 0},
+  {"UP", UpCode, 0},        {"DOWN", DownCode, 0},      {"LEFT", LeftCode, 0},
+  {"RIGHT", RightCode, 0},  {"HOME", HomeCode, 0},      {"END", EndCode, 0},
+  {"PGUP", PageUpCode, 0},  {"PGDN", PageDownCode, 0},  {"INS", InsCode, 0},
+  {"DEL", DelCode, 0},      {"MENU", MenuCode, MenuPort}, {"CUT", CutCode, 0},
+  {"COPY", CopyCode, 0},    {"PASTE", PasteCode, 0},    {"ALT", 0, AltPort},
+  {"", 0, 0},
 }};
 // clang-format on
-
-constexpr uint8_t AltPort = 0x38;
 
 std::optional<int> FunctionNumber(std::string_view digits) {
   int n = 0;
@@ -49,9 +51,10 @@ std::optional<int> FunctionNumber(std::string_view digits) {
 
 // The key code of Alt with a letter or digit.
 std::optional<uint16_t> AltCode(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(TypedScan[c - 0x20] << 8);
-  if (c == '0') return 0x8100;
-  if (c >= '1' && c <= '9') return static_cast<uint16_t>((c - '1' + 0x78) << 8);
+  if (c >= 'A' && c <= 'Z')
+    return static_cast<uint16_t>(TypedScan[static_cast<std::size_t>(c - 0x20)] << 8);
+  if (c == '0') return AltDigit0Code;
+  if (c >= '1' && c <= '9') return static_cast<uint16_t>((c - '1' + AltDigit1Scan) << 8);
   return {};
 }
 
@@ -73,7 +76,7 @@ std::optional<ScriptToken> KeyToken(std::string_view t) {
     std::string_view text;
     uint8_t firstScan;
   };
-  for (Prefix p : {Prefix{"F", 0x3B}, Prefix{"S-F", 0x54}, Prefix{"A-F", 0x68}}) {
+  for (Prefix p : {Prefix{"F", F1Scan}, Prefix{"S-F", ShiftF1Scan}, Prefix{"A-F", AltF1Scan}}) {
     if (t.size() > p.text.size() && t.substr(0, p.text.size()) == p.text) {
       if (auto n = FunctionNumber(t.substr(p.text.size()))) {
         token.code = static_cast<uint16_t>((p.firstScan + *n - 1) << 8);
@@ -89,7 +92,8 @@ std::optional<ScriptToken> KeyToken(std::string_view t) {
         return token;
       }
     } else if (c >= 'A' && c <= 'Z') {
-      token.code = static_cast<uint16_t>((TypedScan[c - 0x20] << 8) | (c - 'A' + 1));
+      token.code = static_cast<uint16_t>((TypedScan[static_cast<std::size_t>(c - 0x20)] << 8) |
+                                         (c - 'A' + 1));
       return token;
     }
     return {};

@@ -40,53 +40,53 @@ void Graphics(palmtop::Session* s, Registers& r, FarBlock block) {
   uint8_t function = High(r.ax);
   bool resident = s != nullptr && s->resident;
   if (!resident) {
-    if (function == 0x10) r.ax = 0, r.dx = 0;
+    if (function == GraphicsFontAddress) r.ax = 0, r.dx = 0;
     return;
   }
   palmtop::Screen& screen = s->screen;
   auto x = static_cast<int16_t>(r.cx);
   auto y = static_cast<int16_t>(r.dx);
   switch (function) {
-    case 0x00:
+    case GraphicsSetMode:
       palmtop::GfxSetMode(screen, Low(r.ax));
       break;
-    case 0x01:
+    case GraphicsSetFillPattern:
       palmtop::GfxSetFillPattern(screen, Bytes(block).first(std::min<std::size_t>(8, block.size)));
       break;
-    case 0x05:
+    case GraphicsBox:
       palmtop::GfxBox(screen, x, y, Low(r.ax));
       break;
-    case 0x06:
+    case GraphicsLineTo:
       palmtop::GfxLine(screen, x, y);
       break;
-    case 0x07:
+    case GraphicsPlot:
       palmtop::GfxPlot(screen, x, y);
       break;
-    case 0x08:
+    case GraphicsMoveTo:
       palmtop::GfxMoveTo(screen, x, y);
       break;
-    case 0x09:
+    case GraphicsSetColour:
       palmtop::GfxSetColour(screen, Low(r.ax));
       break;
-    case 0x0A:
+    case GraphicsSetRule:
       palmtop::GfxSetRule(screen, Low(r.ax));
       break;
-    case 0x0B:
+    case GraphicsSetLineType:
       palmtop::GfxSetLineType(screen, r.cx);
       break;
-    case 0x0E:
+    case GraphicsPutImage:
       palmtop::GfxPutImage(screen, Low(r.ax), x, y, Bytes(block));
       break;
-    case 0x0F:
+    case GraphicsText:
       palmtop::GfxWriteText(screen, x, y, Bytes(block));
       break;
-    case 0x10: {
+    case GraphicsFontAddress: {
       uint32_t address = palmtop::GfxFontAddress(r.cx);
       r.dx = static_cast<uint16_t>(address >> 16);
       r.ax = static_cast<uint16_t>(address & 0xFFFF);
       break;
     }
-    case 0x11:
+    case GraphicsSelectFont:
       palmtop::GfxSelectFont(screen, r.es, r.di);
       break;
     default:
@@ -100,13 +100,13 @@ void System(palmtop::Session* s, Registers& r) {
   palmtop::Model model = s == nullptr ? palmtop::Model::Pc : s->model;
   switch (model) {
     case palmtop::Model::Hp200:
-      r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0100;
+      r.bx = PalmtopSignature, r.cx = Hp100Version, r.dx = 0x0100;
       break;
     case palmtop::Model::Hp100:
-      r.bx = PalmtopSignature, r.cx = 0x0102, r.dx = 0x0000;
+      r.bx = PalmtopSignature, r.cx = Hp100Version, r.dx = 0x0000;
       break;
     case palmtop::Model::Hp95:
-      r.bx = PalmtopSignature, r.cx = 0x0101, r.dx = 0x0000;
+      r.bx = PalmtopSignature, r.cx = Hp95Version, r.dx = 0x0000;
       break;
     case palmtop::Model::Pc:
       break;
@@ -114,16 +114,16 @@ void System(palmtop::Session* s, Registers& r) {
 }
 
 void Video(palmtop::Session* s, Registers& r) {
-  if (s == nullptr || High(r.ax) != 0xDC) return;
+  if (s == nullptr || High(r.ax) != CursorCall) return;
   palmtop::TextCursor& cursor = s->screen.cursor;
   switch (Low(r.ax)) {
-    case 0x03:
+    case CursorMoveTo:
       cursor.x = static_cast<int16_t>(r.cx), cursor.y = static_cast<int16_t>(r.dx);
       break;
-    case 0x06:
+    case CursorShowIt:
       cursor.shown = true;
       break;
-    case 0x07:
+    case CursorHideIt:
       cursor.shown = false;
       break;
     default:
@@ -134,15 +134,15 @@ void Video(palmtop::Session* s, Registers& r) {
 
 void Keyboard(palmtop::Session* s, Registers& r) {
   uint8_t function = High(r.ax);
-  bool extended = function >= 0x10;
+  bool extended = function >= KeyboardReadExtended;
   switch (function) {
-    case 0x00:
-    case 0x10:
+    case KeyboardRead:
+    case KeyboardReadExtended:
       // Outside a session there is no keyboard; Esc lets a program end.
       r.ax = s == nullptr ? 0x011B : palmtop::KeyRead(*s, extended);
       break;
-    case 0x01:
-    case 0x11: {
+    case KeyboardCheck:
+    case KeyboardCheckExtended: {
       uint16_t code = 0;
       if (s != nullptr && palmtop::KeyCheck(*s, extended, code)) {
         r.ax = code;
@@ -180,14 +180,14 @@ uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
   }
   if (host::Tracing()) {
     std::string extra;
-    if (number == GraphicsInterrupt && High(in.ax) == 0x0F)
+    if (number == GraphicsInterrupt && High(in.ax) == GraphicsText)
       extra = " \"" + TraceText(Bytes(block)) + "\"";
-    if (number == GraphicsInterrupt && High(in.ax) == 0x11) {
+    if (number == GraphicsInterrupt && High(in.ax) == GraphicsSelectFont) {
       char buf[32];
       std::snprintf(buf, sizeof buf, " ES:DI=%04X:%04X", in.es, in.di);
       extra = buf;
     }
-    bool answers = (number == GraphicsInterrupt && High(in.ax) == 0x10) ||
+    bool answers = (number == GraphicsInterrupt && High(in.ax) == GraphicsFontAddress) ||
                    number == KeyboardInterrupt ||
                    (number == SystemInterrupt && in.ax == IdentifyCall);
     char result[64] = "";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/commands.h"
+#include "browser/frame.h"
 #include "browser/screen/draw.h"
 #include "browser/screen/menu.h"
 #include "browser/screen/system.h"

@@ -76,7 +76,8 @@ class FromGalleryTest : public ::testing::Test {
     if (!drives_.usesDemo()) {
       // A small drive in the demo's shape when the demo drive is not built.
       for (const char* name : {"CALC.ICN", "DOG.ICN", "SUN.ICN"})
-        e2e::WriteFile(drives_.c() / "ICONS" / name, Bytes(RandomPicture(name[0])));
+        e2e::WriteFile(drives_.c() / "ICONS" / name,
+                       Bytes(RandomPicture(static_cast<unsigned char>(name[0]))));
     }
   }
   Drives drives_{true};

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "kit/dialogs/dialogs.h"
 #include "kit/kit_session.h"
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "gallery_session.h"
 #include "kit/graphics/graphics.h"
 #include "platform/heap.h"

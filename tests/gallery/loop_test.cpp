@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "gallery/gallery.h"
+#include "gallery/grid.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "gallery_session.h"
 #include "kit/keys/keys.h"
 

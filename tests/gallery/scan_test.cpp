@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gallery/gallery.h"
+#include "gallery/scan.h"
+#include "gallery/state.h"
 #include "gallery_session.h"
 #include "platform/heap.h"
 

@@ -81,7 +81,9 @@ Rgba SourcePicture() {
     for (int x = 0; x < 32; ++x) {
       const std::size_t at = static_cast<std::size_t>((y * 32 + x) * 4);
       const bool transparent = x == 0 || y == 31 || x == y || (x + y) % 11 == 0;
-      const auto& c = icons::StandardPalette[(x / 2 + 3 * (y / 4) + random() % 2) % 16];
+      const auto& c =
+          icons::StandardPalette[(static_cast<std::size_t>(x / 2 + 3 * (y / 4)) + random() % 2) %
+                                 16];
       image.pixels[at] = transparent ? 0 : c.red;
       image.pixels[at + 1] = transparent ? 0 : c.green;
       image.pixels[at + 2] = transparent ? 0 : c.blue;

@@ -36,7 +36,8 @@ TEST(FontsTest, FindsOnlyTheThreeFonts) {
     EXPECT_EQ(font->id, id);
     EXPECT_EQ(font->width, id >> 8);
     EXPECT_EQ(font->height, id & 0xFF);
-    EXPECT_EQ(font->glyphs.size(), size_t{224} * font->height * Stride(*font));
+    EXPECT_EQ(font->glyphs.size(),
+              size_t{224} * static_cast<std::size_t>(font->height * Stride(*font)));
   }
   for (uint16_t id : std::initializer_list<uint16_t>{0x0000, 0x0808 + 1, 0x0B0A, 0x0A0C, 0x0C10,
                                                      0x1010, 0xFFFF}) {

@@ -15,7 +15,7 @@ using namespace gfxtest;
 constexpr std::array<uint8_t, 8> Pattern = {0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0xCC, 0x33};
 
 bool PatternBit(int x, int y) {
-  return (Pattern[y % 8] >> (7 - x % 8)) & 1;
+  return (Pattern[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1;
 }
 
 bool Within(long x, long y, long x1, long y1, long x2, long y2) {

@@ -28,57 +28,8 @@ void MakeSmallC(const fs::path& c) {
 
 }  // namespace
 
-Drives::Drives(bool demo) {
-  const fs::path demoC = e2e::BuildDir() / "demo" / "C";
-  if (demo && fs::exists(demoC / "BIN" / "MOSAK.EXE")) {
-    e2e::CopyTree(demoC, c());
-    demo_ = true;
-  } else {
-    MakeSmallC(c());
-  }
-  // A fresh copy of the program built now, whatever the demo drive holds.
-  fs::create_directories(d() / "BIN");
-  fs::copy_file(e2e::Bin("icnedit"), d() / "BIN" / "ICN200LX.EXE",
-                fs::copy_options::overwrite_existing);
-}
-
-e2e::RunResult Drives::Launch(const std::string& keys, const std::vector<std::string>& program) {
-  std::vector<std::string> args = {"--headless",
-                                   "--clock",
-                                   "2026-12-23T10:00:00",
-                                   "--drive",
-                                   "C=" + c().string(),
-                                   "--drive",
-                                   "D=" + d().string(),
-                                   "--keys",
-                                   keys};
-  args.insert(args.end(), program.begin(), program.end());
-  return e2e::RunPalmtop(args);
-}
-
-e2e::RunResult Drives::RunEditor(const std::string& keys, const std::vector<std::string>& args) {
-  std::vector<std::string> program = {"D:\\BIN\\ICN200LX.EXE"};
-  program.insert(program.end(), args.begin(), args.end());
-  return Launch(keys, program);
-}
-
-e2e::RunResult Drives::RunGallery(const std::string& keys) {
-  return Launch(keys, {"C:\\BIN\\MOSAK.EXE"});
-}
-
-std::string Drives::Shot(const std::string& name) const {
-  return "shot:" + (tmp_ / name).string();
-}
-
-e2e::Picture Drives::Picture(const std::string& name) const {
-  return e2e::ReadPicture(tmp_ / name);
-}
-
-std::vector<std::pair<std::string, std::string>> Drives::Files() const {
-  e2e::TreeFiles files;
-  for (const fs::path& root : {c(), d()}) e2e::AddTreeFiles(root, tmp_.path(), files);
-  return files;
-}
+Drives::Drives(bool demo)
+    : ProgramDrives({"icnedit", "ICN200LX.EXE"}, demo, {"BIN/MOSAK.EXE"}, MakeSmallC) {}
 
 icons::PalmtopImage RandomPicture(unsigned seed) {
   std::mt19937 random(seed);

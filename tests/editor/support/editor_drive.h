@@ -15,37 +15,24 @@
 
 #include "icons/palmtop_icon.h"
 #include "support/e2e.h"
+#include "support/program_drives.h"
 
 namespace editortest {
 
 namespace fs = std::filesystem;
 
-class Drives {
+// The editor as D:\BIN\ICN200LX.EXE, the gallery's default editor.
+class Drives : public e2e::ProgramDrives {
  public:
   // `demo`: C: is a copy of the build's demo drive when it is there (else a
   // small drive like it); otherwise C: holds only C:\BIN\MOSAK.EXE, a
   // MOSAK.CFG with IconPath=C:\ICONS and an empty C:\ICONS.
   explicit Drives(bool demo = false);
-  fs::path c() const { return tmp_ / "C"; }
-  fs::path d() const { return tmp_ / "D"; }
-  bool usesDemo() const { return demo_; }
 
   // The editor alone, as the gallery starts it: argument 0 is its DOS path.
-  e2e::RunResult RunEditor(const std::string& keys, const std::vector<std::string>& args = {});
-  // The gallery, C:\BIN\MOSAK.EXE.
-  e2e::RunResult RunGallery(const std::string& keys);
-
-  // The key-script token that writes the screen to `name`, and the picture.
-  std::string Shot(const std::string& name) const;
-  e2e::Picture Picture(const std::string& name) const;
-
-  // Every file under the two drives with its bytes, for "nothing changed".
-  std::vector<std::pair<std::string, std::string>> Files() const;
-
- private:
-  e2e::RunResult Launch(const std::string& keys, const std::vector<std::string>& program);
-  e2e::TempDir tmp_;
-  bool demo_ = false;
+  e2e::RunResult RunEditor(const std::string& keys, const std::vector<std::string>& args = {}) {
+    return RunProgram(keys, args);
+  }
 };
 
 icons::PalmtopImage RandomPicture(unsigned seed);

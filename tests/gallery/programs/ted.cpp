@@ -57,7 +57,7 @@ void Draw() {
   Gfx(0x0501, 490, 140);
   Gfx(0x0900);
   Gfx(0x0A08);
-  SelectFont(platform::ServiceFont16x12);
+  SelectFont(platform::Font16x12);
   const char text[] = "TED IS EDITING";
   Gfx(0x0F00, 208, 94, text, sizeof text);
   // The state the gallery must not rely on.

@@ -23,32 +23,19 @@ using editortest::TextShowsAnywhere;
 
 constexpr uint16_t Font8x8 = 0x0808, Font10x11 = 0x0A0B;
 
-class SaverDrives {
+// The saver as D:\BIN\ICNSAVER.EXE, the demo drive's IconSaver.
+class SaverDrives : public e2e::ProgramDrives {
  public:
   // `demo`: C: is a copy of the build's demo drive; otherwise C: holds
   // C:\BIN\MOSAK.CFG with IconPath=C:\ICONS, an empty C:\ICONS and an empty
   // C:\PICTURES.
   explicit SaverDrives(bool demo = false);
-  fs::path c() const { return tmp_ / "C"; }
-  fs::path d() const { return tmp_ / "D"; }
-  fs::path root() const { return tmp_.path(); }
-  bool usesDemo() const { return demo_; }
 
   // The saver, argument 0 its DOS path, with `args` after it.
   e2e::RunResult RunSaver(const std::string& keys, const std::vector<std::string>& args = {},
-                          const std::vector<std::string>& options = {});
-  e2e::RunResult RunGallery(const std::string& keys);
-
-  std::string Shot(const std::string& name) const;
-  e2e::Picture Picture(const std::string& name) const;
-  // Every file under the two drives with its bytes, for "nothing written".
-  std::vector<std::pair<std::string, std::string>> Files() const;
-
- private:
-  e2e::RunResult Launch(const std::string& keys, const std::vector<std::string>& program,
-                        const std::vector<std::string>& options = {});
-  e2e::TempDir tmp_;
-  bool demo_ = false;
+                          const std::vector<std::string>& options = {}) {
+    return RunProgram(keys, args, options);
+  }
 };
 
 // ImageMagick's convert with these arguments; true when it succeeded.
