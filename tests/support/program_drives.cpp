@@ -27,9 +27,15 @@ ProgramDrives::ProgramDrives(Program program, bool demo, const std::vector<std::
 
 RunResult ProgramDrives::Launch(const std::string& keys, const std::vector<std::string>& program,
                                 const std::vector<std::string>& options) {
-  std::vector<std::string> args = {"--headless", "--clock",          "2026-12-23T10:00:00",
-                                   "--drive",    "C=" + c().string(), "--drive",
-                                   "D=" + d().string(), "--keys",     keys};
+  std::vector<std::string> args = {"--headless",
+                                   "--clock",
+                                   "2026-12-23T10:00:00",
+                                   "--drive",
+                                   "C=" + c().string(),
+                                   "--drive",
+                                   "D=" + d().string(),
+                                   "--keys",
+                                   keys};
   args.insert(args.end(), options.begin(), options.end());
   args.insert(args.end(), program.begin(), program.end());
   return RunPalmtop(args);

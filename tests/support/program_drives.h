@@ -34,7 +34,7 @@ class ProgramDrives {
   // The program alone, as the gallery starts it: argument 0 is its DOS path,
   // `args` after it; `options` go to the launcher.
   e2e::RunResult RunProgram(const std::string& keys, const std::vector<std::string>& args = {},
-                       const std::vector<std::string>& options = {});
+                            const std::vector<std::string>& options = {});
   // The gallery, C:\BIN\MOSAK.EXE.
   RunResult RunGallery(const std::string& keys);
 
