@@ -5,6 +5,11 @@
 # starts two programs, the launcher and its program, so 2 is what a launcher
 # costs that starts as fast as /bin/true and does nothing else of note.
 #
+# Then the demo's start: `palmtop --demo` against the same gallery run with
+# its drives named (--drive C=... --drive D=... C:\BIN\MOSAK.EXE on a copy
+# of the build's demo drives), both headless with an empty key script, in
+# pairs. The target is a ratio of at most 1.5: the demo only finds its copy.
+#
 #   bench/launcher_start.sh [BUILD_DIR] [PAIRS]
 #
 # BUILD_DIR holds bin/palmtop (default build/default); PAIRS defaults to 200.
@@ -39,4 +44,32 @@ ratio="$(awk -v l="$l" -v b="$b" 'BEGIN { printf "%.3f", l / b }')"
 echo "/bin/true:                    median ${b} us over $pairs runs"
 echo "palmtop --headless /bin/true: median ${l} us over $pairs runs"
 echo "ratio: $ratio (target at most $target)"
-awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r <= t) }'
+ok=1
+awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r <= t) }' || ok=0
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp -r "$build/demo" "$work/drives"
+export XDG_DATA_HOME="$work/data" HOME="$work"
+"$palmtop" --demo --headless --keys '' >/dev/null 2>&1 || true # the first run copies
+named=()
+demo=()
+for ((i = 0; i < pairs; ++i)); do
+  t0="$(now)"
+  "$palmtop" --headless --keys '' --drive C="$work/drives/C" --drive D="$work/drives/D" \
+    'C:\BIN\MOSAK.EXE' >/dev/null 2>&1 || true
+  t1="$(now)"
+  "$palmtop" --demo --headless --keys '' >/dev/null 2>&1 || true
+  t2="$(now)"
+  named+=("$((t1 - t0))")
+  demo+=("$((t2 - t1))")
+done
+n="$(median "${named[@]}")"
+d="$(median "${demo[@]}")"
+demo_target=1.5
+demo_ratio="$(awk -v d="$d" -v n="$n" 'BEGIN { printf "%.3f", d / n }')"
+echo "gallery, drives named:        median ${n} us over $pairs runs"
+echo "gallery, --demo:              median ${d} us over $pairs runs"
+echo "ratio: $demo_ratio (target at most $demo_target)"
+awk -v r="$demo_ratio" -v t="$demo_target" 'BEGIN { exit !(r <= t) }' || ok=0
+[ "$ok" -eq 1 ]

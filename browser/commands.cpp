@@ -114,15 +114,30 @@ void DoCommand(uint16_t code) {
   }
 }
 
+// A file as argument 1 is shown once the frame is drawn, and its directory
+// is the default one, so that Start browses its neighbours.
+namespace {
+PathBuffer StartFile{};
+}  // namespace
+
 void SetDefaultDirectory(int argc, const char* const* argv) {
+  ClearPath(StartFile);
   if (argc > 1 && argv[1] != nullptr && argv[1][0] != '\0') {
     std::string_view argument = argv[1];
     std::string_view directory = WithoutTrailingSeparator(argument);
     if (directory.size() > DirMaxLength) {
       NoticeBox("ERROR", argument, "Directory name too long");
-    } else if (PathKind(argument) == 1) {
-      SetPath(CurrentDir, directory);  // never with a trailing separator
-      return;
+    } else {
+      const int kind = PathKind(argument);
+      if (kind == 1) {
+        SetPath(CurrentDir, directory);  // never with a trailing separator
+        return;
+      }
+      const std::string_view folder = ProgramDirectory(argument);
+      if (kind == 0 && !folder.empty() && SetPath(StartFile, argument)) {
+        SetPath(CurrentDir, folder);
+        return;
+      }
     }
   }
   SetPath(CurrentDir, ProgramDirectory(argc > 0 && argv[0] != nullptr ? argv[0] : ""));
@@ -143,6 +158,7 @@ void BrowserStart(int argc, const char* const* argv) {
   EndBrowse();
   SetDefaultDirectory(argc, argv);
   DrawTitleLine();
+  if (!PathEmpty(StartFile)) OpenIconFile(StartFile);
 }
 
 void BrowserMain(int argc, const char* const* argv) {

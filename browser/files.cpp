@@ -61,6 +61,20 @@ void FollowMode(int16_t before) {
 
 }  // namespace
 
+void OpenIconFile(const PathBuffer& file) {
+  PathBuffer entry = file;
+  bool windowsIcon = IsWindowsIconName(entry);
+  const int16_t before = PalmtopMode;
+  PalmtopMode = windowsIcon ? 0 : 1;
+  if (!windowsIcon) {
+    LoadPalmtopIcon(entry);
+  } else {
+    PalmtopImage image{};
+    if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
+  }
+  FollowMode(before);
+}
+
 void SelectPath(int wantDirectory) {
   bool directory = wantDirectory != 0;
   if (ScrWindowOpen(AppSlot, 1, 10, 30, 620, 170, directory ? "Browse directory" : "Open file") !=
@@ -99,16 +113,7 @@ void SelectPath(int wantDirectory) {
       NoticeBox("ERROR", PathText(entry), "Not a directory");
       return;
     }
-    bool windowsIcon = IsWindowsIconName(entry);
-    const int16_t before = PalmtopMode;
-    PalmtopMode = windowsIcon ? 0 : 1;
-    if (!windowsIcon) {
-      LoadPalmtopIcon(entry);
-    } else {
-      PalmtopImage image{};
-      if (ConvertWindowsIcon(image, PathText(entry)) == 0) ShowIcon(image, entry);
-    }
-    FollowMode(before);
+    OpenIconFile(entry);
     return;
   }
   if (!directory) {

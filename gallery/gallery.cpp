@@ -22,30 +22,28 @@ namespace {
 
 // An outside tool may have added, changed or removed icons anywhere in the
 // list, so every cell is drawn again from the new list: the picture under
-// the frame is then always the icon that Enter, F4 and F6 act on.
-void AfterOutsideTool() {
+// the frame is then always the icon that Enter, F4 and F6 act on. A key
+// that started nothing leaves the list and the screen as they were.
+void AfterOutsideTool(bool ran) {
+  if (!ran) return;
   RescanIcons();
   DrawGrid();
 }
 
 void EditIcon() {
-  RunEditor(0);
-  AfterOutsideTool();
+  AfterOutsideTool(RunEditor(0));
 }
 
 void NewIcon() {
-  RunEditor(1);
-  AfterOutsideTool();
+  AfterOutsideTool(RunEditor(1));
 }
 
 void Browse() {
-  RunBrowser();
-  AfterOutsideTool();
+  AfterOutsideTool(RunBrowser());
 }
 
 void IconSaver() {
-  RunSaver();
-  AfterOutsideTool();
+  AfterOutsideTool(RunSaver());
 }
 
 void Rescan() {

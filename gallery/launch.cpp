@@ -57,16 +57,18 @@ void TakeScreenBack(std::span<const uint8_t> saved) {
 
 // Saves the screen, runs `program` with `args` (argument 0 is the program's
 // path as configured) and waits, then puts the screen back. Nothing runs
-// through a shell; the child's status is not looked at.
-void Launch(const char* program, const std::vector<std::string>& arguments) {
+// through a shell; the child's status is not looked at, so a program that
+// could not start counts as started: its screen was saved and put back.
+bool Launch(const char* program, const std::vector<std::string>& arguments) {
   ScreenSave save;
-  if (!save.ok()) return;
-  if (!IsProgramFile(program)) return;
+  if (!save.ok()) return false;
+  if (!IsProgramFile(program)) return false;
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   GrGetImage(0, 0, ScreenWidth - 1, ScreenHeight - 1, save.bytes());
   platform::dos::Exec(program, args);
   TakeScreenBack(save.bytes());
+  return true;
 }
 
 }  // namespace
@@ -83,22 +85,23 @@ std::vector<std::string> SplitAtBlanks(std::string_view text) {
   return pieces;
 }
 
-void RunEditor(int newIcon) {
-  if (newIcon == 0 && (CursorIndex < 0 || CursorIndex >= IconCount)) return;
+bool RunEditor(int newIcon) {
+  if (newIcon == 0 && (CursorIndex < 0 || CursorIndex >= IconCount)) return false;
   const char* editor = ConfigString(Section, "IconEdit", DefaultEditor);
   // The icon's path is one argument even when it holds blanks (a quoted
   // IconPath), which a DOS command line would have split.
   std::vector<std::string> args;
   if (newIcon == 0) args.emplace_back(IconList[static_cast<std::size_t>(CursorIndex)]);
-  Launch(editor, args);
+  return Launch(editor, args);
 }
 
-void RunBrowser() {
+bool RunBrowser() {
   const char* browser = ConfigString(Section, "IconBrowse", nullptr);
   const char* browsePath = ConfigString(Section, "BrowsePath", nullptr);
-  Launch(browser, browsePath != nullptr ? SplitAtBlanks(browsePath) : std::vector<std::string>{});
+  return Launch(browser,
+                browsePath != nullptr ? SplitAtBlanks(browsePath) : std::vector<std::string>{});
 }
 
-void RunSaver() {
-  Launch(ConfigString(Section, "IconSaver", nullptr), {});
+bool RunSaver() {
+  return Launch(ConfigString(Section, "IconSaver", nullptr), {});
 }

@@ -5,7 +5,8 @@
 // screen, runs the program in the same session and waits, enters graphics
 // mode again and puts the screen back. No shell is involved; a missing
 // program, a directory, or no room for the block makes the key do nothing.
-// After each, the loop rescans and draws the whole grid again.
+// Each says whether the program was started: only then does the loop rescan
+// and draw the whole grid again.
 
 #include <cstddef>
 #include <string>
@@ -18,11 +19,11 @@ constexpr std::size_t ScreenSaveBytes = 16008;
 // Enter/F3 with `newIcon` 0: the editor ("IconEdit", default
 // d:\bin\icn200lx.exe) gets the icon under the cursor as argument 1, as one
 // argument even when its path holds blanks. F2 with 1: no argument.
-void RunEditor(int newIcon);
+bool RunEditor(int newIcon);
 // F7: "IconBrowse" with the pieces of "BrowsePath" as its arguments.
-void RunBrowser();
+bool RunBrowser();
 // F8: "IconSaver", no arguments.
-void RunSaver();
+bool RunSaver();
 
 // The text split at blanks and tabs as a DOS command line is, without any
 // quoting: empty pieces are dropped.

@@ -52,7 +52,21 @@ struct LaunchOptions {
   bool version = false;
   bool demo = false;       // run the gallery on the user's demo copy
   bool demoReset = false;  // ... on a fresh copy
+  // --gallery: the user's folders of icons, drives E: onwards; --looksee:
+  // the file or folder LOOKSEE shows.
+  std::vector<std::string> folders;
+  bool gallery = false;
+  bool looksee = false;
+  // The host file that runs as `program` when that is not on its drive (the
+  // demo's programs come from the program drive).
+  std::string programFile;
 };
+
+// The drives of a run on the user's own folders: C: the settings, D: the
+// programs, the folders from E: on.
+constexpr char FirstFolderDrive = 'E';
+// E: to Y:; Z: stays free for the graphics service's loader.
+constexpr int FolderDriveCount = 21;
 
 // Parses the command line; false and a one-line message on a bad option.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
@@ -85,20 +99,35 @@ struct Layout {
   std::string loader;        // the cgagraph loader
   std::string windowModule;  // the window front-end
   std::string pngModule;     // the PNG screenshot writer
-  std::string demoData;      // the demo drives C and D
-  std::string demoPrograms;  // C/BIN/*.EXE and D/BIN/*.EXE of the demo drives
+  std::string demoData;      // the demo drive's data, C/
+  std::string programDrive;  // BIN/*.EXE: the palmtop programs, read-only
 };
 Layout FindLayout(const std::string& launcherDirectory);
 
 // The user's demo copy: $XDG_DATA_HOME/mosak/demo, else
 // $HOME/.local/share/mosak/demo; empty when neither is set.
 std::string DemoDirectory();
-// Makes the demo copy on first use (or afresh when `reset`), then brings its
-// programs (*/BIN/*.EXE) up to date from the layout's. The copy's directory
-// goes to `directory`; false and a message when it cannot be made.
+// Makes the demo copy of drive C: on first use, or afresh when `reset`,
+// putting the old copy aside under a dated name (said on standard error).
+// Removes what killed runs left beside it. An old copy that still holds
+// programs keeps them, but its settings then name the program drive's
+// browser. The copy's directory goes to `directory`; false and a message
+// when it cannot be made.
 bool PrepareDemo(const Layout& layout, bool reset, std::string& directory, std::string& error);
-// The demo's program, on the copy's drive C:.
+// The gallery, on the copy's or the settings' drive C: (its MOSAK.CFG is
+// there), run from the program drive.
 constexpr const char* DemoProgram = "C:\\BIN\\MOSAK.EXE";
+constexpr const char* BrowserProgram = "D:\\BIN\\LOOKSEE.EXE";
+
+// The user's settings drive: $XDG_CONFIG_HOME/mosak, else
+// $HOME/.config/mosak; empty when neither is set.
+std::string SettingsDirectory();
+// Makes the settings drive's C:\BIN\MOSAK.CFG and C:\_DAT\SETUP.ENV on first
+// use, each left alone once there; false and a message when it cannot.
+bool PrepareSettings(const Layout& layout, std::string& directory, std::string& error);
+// The program drive's file for C:\BIN\NAME.EXE when it holds BIN/NAME.EXE,
+// else empty.
+std::string ProgramDriveFile(const Layout& layout, std::string_view dosPath);
 
 // Opens the window front-end unless the run is headless: true when a window
 // is open. When no display is there, or it cannot be opened, says so on

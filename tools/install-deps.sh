@@ -31,6 +31,8 @@ packages=(
   xdotool
   x11-utils
   imagemagick
+  # The window's screenshot key finds the pictures folder with xdg-user-dir.
+  xdg-user-dirs
 
   # The icon cross-checks against tools no one here wrote.
   icoutils

@@ -46,13 +46,13 @@ Layout FindLayout(const std::string& self) {
     layout.windowModule = libexec + "/" + WindowModuleFile;
     layout.pngModule = libexec + "/" + PngModuleFile;
     layout.demoData = self + "/../share/mosak/demo";
-    layout.demoPrograms = libexec;
+    layout.programDrive = libexec + "/programs";
   } else {
     layout.loader = self + "/cgagraph";
     layout.windowModule = self + "/" + WindowModuleFile;
     layout.pngModule = self + "/" + PngModuleFile;
     layout.demoData = self + "/../demo";
-    layout.demoPrograms = layout.demoData;
+    layout.programDrive = self + "/../programs";
   }
   return layout;
 }

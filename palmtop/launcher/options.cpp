@@ -160,6 +160,8 @@ constexpr auto Options = std::to_array<OptionSpec>({
   {"--demo", false, [](OptionReader& r, std::string_view) { return r.options.demo = true; }},
   {"--demo-reset", false, [](OptionReader& r, std::string_view) {
      return r.options.demo = r.options.demoReset = true; }},
+  {"--gallery", false, [](OptionReader& r, std::string_view) { return r.options.gallery = true; }},
+  {"--looksee", false, [](OptionReader& r, std::string_view) { return r.options.looksee = true; }},
   {"--headless", false, [](OptionReader& r, std::string_view) { return r.options.headless = true; }},
   {"--no-cgagraph", false, [](OptionReader& r, std::string_view) { r.options.cgagraph = false; return true; }},
   {"--drive", true, TakeDrive},
@@ -177,14 +179,58 @@ constexpr auto Options = std::to_array<OptionSpec>({
 });
 // clang-format on
 
+// The folders of --gallery, the path of --looksee; the drives C: and D: and
+// those of the folders are theirs.
+bool TakeFolders(LaunchOptions& o, std::span<char* const> rest, std::string& error) {
+  const char* option = o.gallery ? "--gallery" : "--looksee";
+  if ((o.gallery && o.looksee) || o.demo) {
+    error = std::string(option) + " goes with neither --demo nor " +
+            (o.gallery ? "--looksee" : "--gallery");
+    return false;
+  }
+  if (rest.empty()) {
+    error = std::string(option) + (o.gallery ? " needs a folder" : " needs a file or folder");
+    return false;
+  }
+  if (o.looksee && rest.size() > 1) {
+    error = "--looksee takes one file or folder";
+    return false;
+  }
+  if (rest.size() > static_cast<std::size_t>(FolderDriveCount)) {
+    error = "--gallery takes at most " + std::to_string(FolderDriveCount) + " folders";
+    return false;
+  }
+  for (char* path : rest) {
+    if (path[0] == '-' && path[1] == '-') {
+      error = std::string("options go before the folders: ") + path;
+      return false;
+    }
+    o.folders.emplace_back(path);
+  }
+  const char last = static_cast<char>(FirstFolderDrive + static_cast<int>(rest.size()) - 1);
+  for (const auto& [letter, dir] : o.drives) {
+    if (letter == 'C' || letter == 'D' || (letter >= FirstFolderDrive && letter <= last)) {
+      error = std::string(option) + " maps drives C: to " + last + ": itself; drive " + letter +
+              ": is given";
+      return false;
+    }
+  }
+  o.program = o.gallery ? DemoProgram : BrowserProgram;
+  return true;
+}
+
 }  // namespace
 
 const char* LaunchUsage() {
   return "usage: palmtop [OPTIONS] PROGRAM [ARGUMENTS...]\n"
          "       palmtop [OPTIONS] --demo [PROGRAM [ARGUMENTS...]]\n"
+         "       palmtop [OPTIONS] --gallery DIR [DIR...]\n"
+         "       palmtop [OPTIONS] --looksee FILE|DIR\n"
          "  --demo               run the gallery (or PROGRAM) on your own copy of the\n"
-         "                       demo drives C: and D:\n"
-         "  --demo-reset         the same on a fresh copy of them\n"
+         "                       demo drive C:, the programs on the read-only drive D:\n"
+         "  --demo-reset         the same on a fresh copy (the old one is kept aside)\n"
+         "  --gallery DIR...     the gallery on your own folders of icons (drives E:, F:, ...)\n"
+         "  --looksee FILE|DIR   LOOKSEE on that icon file (browsing its folder) or folder\n"
          "  --drive X=DIR        map drive X: to the host directory DIR (repeatable)\n"
          "  --headless           no window; keys come from --keys\n"
          "  --keys SCRIPT        the key script\n"
@@ -203,7 +249,10 @@ const char* LaunchUsage() {
          "                       (20; at most 86400)\n"
          "  --version            print the version and exit\n"
          "  --help               print this and exit\n"
-         "Options take their value as --name VALUE or --name=VALUE.\n";
+         "Options take their value as --name VALUE or --name=VALUE.\n"
+         "In the window: F11 or the menu key is the palmtop's MENU key (the menu bar);\n"
+         "F12 turns full screen on and off; Ctrl+F12 saves a screenshot in your\n"
+         "pictures folder.\n";
 }
 
 bool ClockSyntaxValid(std::string_view text) {
@@ -263,6 +312,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
     if (o.help || o.version) return true;  // need no program
   }
   std::span<char* const> rest = line.rest();
+  if (o.gallery || o.looksee) return TakeFolders(o, rest, error);
   if (o.demo) {
     for (const auto& [letter, dir] : o.drives) {
       if (letter == 'C' || letter == 'D') {

@@ -3,6 +3,8 @@
 // clipboard as the palmtop's clipboard for text.
 #include <SDL.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +28,9 @@
 #include "palmtop/launcher/front_end.h"
 #include "palmtop/launcher/keymap.h"
 #include "palmtop/screenshot.h"
+#include "window_icon.h"
+
+extern char** environ;
 
 namespace palmtop {
 
@@ -70,12 +77,159 @@ std::string ProgramName(const std::string& program) {
   return cut == std::string::npos ? program : program.substr(cut + 1);
 }
 
-// The largest integer scale at which the screen fits the display.
-int FittingScale() {
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int scale = std::min(usable.w / ScreenWidth, usable.h / ScreenHeight);
+// The window's frame as the window manager draws it around the window.
+struct Frame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The largest integer scale at which the screen and its frame fit the work
+// area of the window's display (the desktop less its panels); 0 when the
+// display does not say.
+int FittingScale(SDL_Window* window, const Frame& frame, SDL_Rect& usable) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 0;
+  const int scale = std::min((usable.w - frame.left - frame.right) / ScreenWidth,
+                             (usable.h - frame.top - frame.bottom) / ScreenHeight);
   return scale < 1 ? 1 : scale;
+}
+
+// The frame is known once the window manager has framed the shown window;
+// without a window manager there is none.
+constexpr Uint32 FrameWaitMilliseconds = 100;
+Frame WaitForFrame(SDL_Window* window) {
+  Frame f;
+  const Uint32 start = SDL_GetTicks();
+  do {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+        f.top + f.left + f.bottom + f.right > 0)
+      return f;
+    SDL_Delay(5);
+  } while (SDL_GetTicks() - start < FrameWaitMilliseconds);
+  return {};
+}
+
+// The window's own keys, which no palmtop key code has: DOSBox's Alt+Enter
+// and Ctrl+F5 are the palmtop's Alt+Enter (1C00h) and Ctrl+F5 (6200h).
+constexpr SDL_Keycode WindowKeySym = SDLK_F12;
+bool IsFullScreenKey(const SDL_Keysym& k) {
+  return k.sym == WindowKeySym && (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT)) == 0;
+}
+bool IsScreenshotKey(const SDL_Keysym& k) {
+  return k.sym == WindowKeySym && (k.mod & KMOD_CTRL) != 0 && (k.mod & KMOD_ALT) == 0;
+}
+
+// A small file read whole ("/proc/..."); empty when it cannot be read.
+std::string ReadSmall(const std::string& path) {
+  std::array<char, 512> buffer{};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = read(fd, buffer.data(), buffer.size());
+  close(fd);
+  return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+// The program that runs now: the innermost of the programs each started
+// and waits for, named by its argument 0 (its DOS path).
+constexpr int ProgramDepthLimit = 16;
+std::string InnermostProgram(pid_t pid) {
+  std::string name;
+  for (int depth = 0; depth < ProgramDepthLimit && pid > 0; ++depth) {
+    const std::string id = std::to_string(pid);
+    const std::string line = ReadSmall("/proc/" + id + "/cmdline");
+    if (line.empty()) break;
+    name = line.substr(0, line.find('\0'));
+    const std::string children = ReadSmall("/proc/" + id + "/task/" + id + "/children");
+    pid = static_cast<pid_t>(std::atoi(children.c_str()));
+  }
+  return name;
+}
+
+// Where screenshots go: `xdg-user-dir PICTURES`, else ~/Pictures (the tool
+// answers the home folder itself when no pictures folder is set).
+std::string PicturesFolder() {
+  const char* home = std::getenv("HOME");
+  const std::string fallback =
+      home != nullptr && home[0] == '/' ? std::string(home) + "/Pictures" : "";
+  std::array<int, 2> pipeEnds{};
+  if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0) return fallback;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::array<char*, 3> argv{const_cast<char*>("xdg-user-dir"), const_cast<char*>("PICTURES"),
+                            nullptr};
+  pid_t pid = -1;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string answer;
+  std::array<char, 256> chunk{};
+  for (ssize_t n; started && (n = read(pipeEnds[0], chunk.data(), chunk.size())) > 0;)
+    answer.append(chunk.data(), static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  if (started) waitpid(pid, &status, 0);
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '/')) answer.pop_back();
+  if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty() ||
+      answer[0] != '/' || (home != nullptr && answer == home))
+    return fallback;
+  return answer;
+}
+
+// A dated name in the pictures folder that no file has yet.
+std::string ScreenshotFile(std::string& error) {
+  const std::string folder = PicturesFolder();
+  if (folder.empty()) {
+    error = "no pictures folder for the screenshot: HOME is not set";
+    return {};
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::array<char, 32> stamp{};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H-%M-%S", &local);
+  std::string file = folder + "/palmtop " + stamp.data() + ".png";
+  for (int n = 2; std::filesystem::exists(file, ec); ++n)
+    file = folder + "/palmtop " + stamp.data() + " (" + std::to_string(n) + ").png";
+  return file;
+}
+
+struct SurfaceDelete {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// The window's icon: the palmtop icon of the art, ink on the glass colour,
+// centred on a 48 x 48 picture.
+constexpr int WindowIconSize = 48;
+void SetIcon(SDL_Window* window) {
+  std::unique_ptr<SDL_Surface, SurfaceDelete> icon(SDL_CreateRGBSurfaceWithFormat(
+      0, WindowIconSize, WindowIconSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!icon) return;
+  SDL_FillRect(icon.get(), nullptr, GlassColour);
+  std::vector<std::string_view> rows;
+  for (std::string_view art = WindowIconArt; !art.empty();) {
+    const std::size_t end = art.find('\n');
+    rows.push_back(art.substr(0, end));
+    if (end == std::string_view::npos) break;
+    art.remove_prefix(end + 1);
+  }
+  if (!rows.empty() && rows.back().empty()) rows.pop_back();
+  const int top = (WindowIconSize - static_cast<int>(rows.size())) / 2;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    const int left = (WindowIconSize - static_cast<int>(rows[y].size())) / 2;
+    for (std::size_t x = 0; x < rows[y].size(); ++x) {
+      const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
+      if (rows[y][x] != '#' || px < 0 || py < 0 || px >= WindowIconSize || py >= WindowIconSize)
+        continue;
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + py * icon->pitch);
+      row[px] = InkColour;
+    }
+  }
+  SDL_SetWindowIcon(window, icon.get());
 }
 
 // A thread asleep on the screen's serial that wakes the window's event wait
@@ -127,13 +281,15 @@ class Front {
   Front(Session& session, Program& program) : session_(session), program_(program) {}
 
   bool Open(const LaunchOptions& options, std::string& error) {
-    int scale = options.scale > 0 ? options.scale : FittingScale();
-    // Plain ASCII: some window managers read the title as Latin-1.
-    std::string title = "palmtop - " + ProgramName(options.program);
-    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   ScreenWidth * scale, ScreenHeight * scale,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
-    if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    title_ = Title(options.program);
+    window_.reset(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   ScreenWidth, ScreenHeight,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+    if (window_) {
+      SetIcon(window_.get());
+      Place(options.scale);
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    }
     if (renderer_) {
       SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
       texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
@@ -190,6 +346,7 @@ class Front {
         shown = serial;
         draw = false;
         Present();
+        FollowProgram();
       }
       ExportClipboard();
     }
@@ -222,6 +379,16 @@ class Front {
   }
 
   void Press(const SDL_KeyboardEvent& e) {
+    if (IsFullScreenKey(e.keysym) || IsScreenshotKey(e.keysym)) {
+      if (e.repeat != 0) return;
+      if (IsScreenshotKey(e.keysym)) {
+        TakeScreenshot();
+      } else {
+        fullScreen_ = !fullScreen_;
+        SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      }
+      return;
+    }
     std::optional<WindowKey> key = MapKey(e.keysym);
     if (!key) return;
     // Keys held on the port do not repeat: a menu must not open and close.
@@ -307,6 +474,60 @@ class Front {
     clipboardSeen_ = SerialValue(c.serial);
   }
 
+  // Plain ASCII: some window managers read the title as Latin-1.
+  static std::string Title(const std::string& program) {
+    return "palmtop - " + ProgramName(program);
+  }
+
+  // The title follows the program that runs now (LOOKSEE started by the
+  // gallery, the editor), looked at whenever the screen changed.
+  void FollowProgram() {
+    const std::string program = InnermostProgram(program_.pid);
+    if (program.empty()) return;
+    std::string title = Title(program);
+    if (title == title_) return;
+    title_ = std::move(title);
+    SDL_SetWindowTitle(window_.get(), title_.c_str());
+  }
+
+  // The window's size: the largest scale whose window and frame fit the
+  // work area, or the one asked for when it fits; said when it does not.
+  void Place(int asked) {
+    SDL_Rect usable{};
+    int fit = FittingScale(window_.get(), {}, usable);
+    SDL_SetWindowSize(window_.get(), ScreenWidth * Scale(asked, fit),
+                      ScreenHeight * Scale(asked, fit));
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_.get());
+    const Frame frame = WaitForFrame(window_.get());
+    fit = FittingScale(window_.get(), frame, usable);
+    const int scale = Scale(asked, fit);
+    if (asked > scale)
+      std::fprintf(stderr,
+                   "palmtop: --scale %d does not fit the screen's work area (%d x %d with the "
+                   "window's frame); the window takes scale %d\n",
+                   asked, usable.w, usable.h, scale);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (w == ScreenWidth * scale && h == ScreenHeight * scale) return;
+    SDL_SetWindowSize(window_.get(), ScreenWidth * scale, ScreenHeight * scale);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  static int Scale(int asked, int fit) {
+    if (fit == 0) return asked > 0 ? asked : 1;
+    return asked > 0 ? std::min(asked, fit) : fit;
+  }
+
+  void TakeScreenshot() {
+    std::string error;
+    const std::string file = ScreenshotFile(error);
+    if (!file.empty() && WriteScreenshot(file, ComposeScreen(session_.screen), error)) {
+      std::fprintf(stderr, "palmtop: screenshot %s\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "palmtop: %s\n", error.c_str());
+    }
+  }
+
   void Finish(const LaunchOptions& options) {
     if (options.screenshot.empty()) return;
     std::string error;
@@ -320,6 +541,8 @@ class Front {
   std::unique_ptr<SDL_Renderer, SdlDelete> renderer_;
   std::unique_ptr<SDL_Texture, SdlDelete> texture_;
   uint32_t clipboardSeen_ = 0;
+  std::string title_;
+  bool fullScreen_ = false;
 };
 
 // The display, opened once. SDL and the X library write their own warnings

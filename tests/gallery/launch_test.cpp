@@ -71,15 +71,15 @@ class Launch : public gallerytest::GallerySession {
 struct BadCase {
   const char* what;
   const char* settings;
-  void (*run)();
-  bool tried;  // an exec was attempted (and failed)
+  bool (*run)();
+  bool tried;  // an exec was attempted (and failed): the loop rescans
 };
 
-void Edit() {
-  RunEditor(0);
+bool Edit() {
+  return RunEditor(0);
 }
-void New() {
-  RunEditor(1);
+bool New() {
+  return RunEditor(1);
 }
 
 TEST_F(Launch, AProgramThatCannotRunLeavesEverythingAsItWas) {
@@ -103,7 +103,7 @@ TEST_F(Launch, AProgramThatCannotRunLeavesEverythingAsItWas) {
     Settings(c.settings);
     const auto before = screen().pixels;
     const std::size_t heap = platform::HeapInUse();
-    c.run();
+    EXPECT_EQ(c.run(), c.tried);
     EXPECT_TRUE(SameScreen(screen().pixels, before));
     EXPECT_EQ(platform::HeapInUse(), heap);
     const std::string trace = Trace();

@@ -52,12 +52,21 @@ status=0
   >"$scratch/demo.out" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "palmtop --demo ended with $status: $(cat "$scratch/demo.out")"
 [ -s "$scratch/demo.png" ] || fail "palmtop --demo wrote no screenshot"
-[ -f "$XDG_DATA_HOME/mosak/demo/C/BIN/MOSAK.EXE" ] ||
+[ -f "$XDG_DATA_HOME/mosak/demo/C/BIN/MOSAK.CFG" ] ||
   fail "the demo copy is not in \$XDG_DATA_HOME/mosak/demo"
 ls "$XDG_DATA_HOME"/mosak/demo/C/ICONS/*.ICN >/dev/null 2>&1 || fail "the demo copy has no icons"
+[ -z "$(find "$XDG_DATA_HOME/mosak/demo" -name '*.EXE')" ] || fail "the demo copy holds programs"
 
-# A program of the demo's D: drive, which holds only programs and so is not
-# installed as data: the copy gets the drive all the same.
+# The gallery on a folder of the user's own, its settings in XDG_CONFIG_HOME.
+mkdir -p "$scratch/my icons"
+cp "$prefix/share/mosak/demo/C/ICONS/ANCHOR.ICN" "$scratch/my icons/"
+status=0
+XDG_CONFIG_HOME=$scratch/config "$prefix/bin/palmtop" --headless --keys '' --gallery \
+  "$scratch/my icons" >"$scratch/gallery.out" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "palmtop --gallery ended with $status: $(cat "$scratch/gallery.out")"
+[ -f "$scratch/config/mosak/BIN/MOSAK.CFG" ] || fail "palmtop --gallery made no settings"
+
+# The icon editor from the program drive D:, on an icon of the demo copy.
 status=0
 "$prefix/bin/palmtop" --demo --headless 'D:\BIN\ICN200LX.EXE' 'C:\ICONS\CALC.ICN' \
   >"$scratch/editor.out" 2>&1 || status=$?

@@ -1,9 +1,11 @@
-// `palmtop --demo`: the user's own copy of the demo drives, made once and
-// kept, its programs brought up to date; and a launcher installed under a
-// prefix, which finds everything there.
+// `palmtop --demo`: the user's own copy of the demo drive's data, made once
+// and kept, the programs run from the program drive; an old copy that holds
+// programs; what killed runs left; and a launcher installed under a prefix,
+// which finds everything there.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,17 +55,24 @@ bool ShowsTheGallery(const fs::path& shot) {
   return !p.empty() && p.CountInk(0, 0, 639, 10) > 500 && p.CountInk(0, 20, 639, 180) > 1000;
 }
 
-e2e::RunResult Demo(const fs::path& shot, Args more = {}, const std::string& palmtop = {}) {
+e2e::RunResult Demo(const fs::path& shot, Args more = {}, const std::string& palmtop = {},
+                    const std::string& keys = {}) {
   // A clock that stands still, so that pictures of two runs can be compared.
   Args a{"--headless", "--clock",      "2026-12-24T12:00:00", "--keys",
-         "",           "--screenshot", shot.string()};
+         keys,         "--screenshot", shot.string()};
   a.insert(a.end(), more.begin(), more.end());
   if (palmtop.empty()) return e2e::RunPalmtop(a);
   a.insert(a.begin(), palmtop);
   return e2e::Run(a);
 }
 
-TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetCopiesAfresh) {
+bool HoldsAProgram(const fs::path& root) {
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().extension() == ".EXE") return true;
+  return false;
+}
+
+TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetPutsTheOldCopyAside) {
   e2e::TempDir tmp;
   Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}, {"HOME", tmp.path().string()}});
   const fs::path copy = tmp / "data" / "mosak" / "demo";
@@ -73,23 +82,24 @@ TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetCopiesAfresh) {
   ASSERT_EQ(r.status, 124) << r.err;
   EXPECT_TRUE(ShowsTheGallery(tmp / "first.pbm"));
   ASSERT_TRUE(fs::exists(copy / "C" / "ICONS" / "ANCHOR.ICN"));
-  EXPECT_EQ(e2e::ReadFile(copy / "C" / "BIN" / "MOSAK.EXE"),
-            e2e::ReadFile(BuildDemo / "C" / "BIN" / "MOSAK.EXE"));
+  EXPECT_TRUE(fs::exists(copy / "C" / "PICTURES"));
+  EXPECT_FALSE(HoldsAProgram(copy)) << "the programs come from the program drive";
+  EXPECT_FALSE(fs::exists(copy / "D"));
+  EXPECT_NE(e2e::ReadFile(copy / "C" / "BIN" / "MOSAK.CFG").find("IconBrowse=D:\\BIN\\LOOKSEE.EXE"),
+            std::string::npos);
 
-  // The user's changes stay; a program that differs from the build's is
-  // brought up to date.
+  // The user's changes stay.
   fs::remove(copy / "C" / "ICONS" / "ANCHOR.ICN");
   fs::copy_file(copy / "C" / "ICONS" / "BELL.ICN", copy / "C" / "ICONS" / "MINE.ICN");
-  e2e::WriteFile(copy / "D" / "BIN" / "ICN200LX.EXE", "an old editor");
-  fs::remove(copy / "C" / "BIN" / "LOOKSEE.EXE");
-  r = Demo(tmp / "second.pbm", {"--demo"});
+  const std::string trace = (tmp / "trace.log").string();
+  r = Demo(tmp / "second.pbm", {"--trace", trace, "--demo"}, {}, "F7 ESC F10");
   ASSERT_EQ(r.status, 124) << r.err;
   EXPECT_TRUE(ShowsTheGallery(tmp / "second.pbm"));
+  EXPECT_NE(e2e::ReadFile(trace).find("DOS exec \"D:\\BIN\\LOOKSEE.EXE\" \"C:\\WINICONS\" -> 0"),
+            std::string::npos)
+      << "F7 starts the browser of the program drive";
   EXPECT_FALSE(fs::exists(copy / "C" / "ICONS" / "ANCHOR.ICN"));
   EXPECT_TRUE(fs::exists(copy / "C" / "ICONS" / "MINE.ICN"));
-  EXPECT_EQ(e2e::ReadFile(copy / "D" / "BIN" / "ICN200LX.EXE"),
-            e2e::ReadFile(BuildDemo / "D" / "BIN" / "ICN200LX.EXE"));
-  EXPECT_TRUE(fs::exists(copy / "C" / "BIN" / "LOOKSEE.EXE"));
   EXPECT_NE(e2e::FirstDifference(e2e::ReadPicture(tmp / "first.pbm"),
                                  e2e::ReadPicture(tmp / "second.pbm")),
             "")
@@ -97,16 +107,69 @@ TEST(Demo, FirstRunCopiesLaterRunsKeepTheUsersChangesAndResetCopiesAfresh) {
 
   r = Demo(tmp / "reset.pbm", {"--demo-reset"});
   ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_NE(r.err.find("your old demo copy is kept as " + copy.string() + "."), std::string::npos)
+      << r.err;
   EXPECT_TRUE(fs::exists(copy / "C" / "ICONS" / "ANCHOR.ICN"));
   EXPECT_FALSE(fs::exists(copy / "C" / "ICONS" / "MINE.ICN"));
   EXPECT_EQ(e2e::FirstDifference(e2e::ReadPicture(tmp / "first.pbm"),
                                  e2e::ReadPicture(tmp / "reset.pbm")),
             "");
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(tmp / "data" / "mosak"))
-    left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"demo"}) << "the old copy or a new one is left over";
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(tmp / "data" / "mosak")) left.push_back(e.path());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 2u) << "the old copy and the new one, nothing else";
+  EXPECT_EQ(left[0], copy);
+  EXPECT_TRUE(fs::exists(left[1] / "C" / "ICONS" / "MINE.ICN")) << left[1] << " is the old copy";
   EXPECT_TRUE(e2e::FilesUnder(BuildDemo) == before) << "the build tree's demo was written";
+}
+
+// A copy made when the copy carried the programs: its files stay, the
+// programs that run are the current ones.
+TEST(Demo, AnOldCopyWithProgramsRunsTheCurrentOnes) {
+  e2e::TempDir tmp;
+  Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}, {"HOME", tmp.path().string()}});
+  const fs::path copy = tmp / "data" / "mosak" / "demo";
+  fs::create_directories(copy);
+  fs::copy(BuildDemo, copy, fs::copy_options::recursive);
+  for (const char* old : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE", "D/BIN/ICN200LX.EXE"})
+    e2e::WriteFile(copy / old, "an old program");
+  const std::string trace = (tmp / "trace.log").string();
+  e2e::RunResult r = Demo(tmp / "old.pbm", {"--trace", trace, "--demo"}, {}, "F7 ESC F10");
+  ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_TRUE(ShowsTheGallery(tmp / "old.pbm"));
+  EXPECT_NE(r.err.find("D:\\BIN\\LOOKSEE.EXE"), std::string::npos) << r.err;
+  EXPECT_NE(e2e::ReadFile(trace).find("DOS exec \"D:\\BIN\\LOOKSEE.EXE\" \"C:\\WINICONS\" -> 0"),
+            std::string::npos);
+  for (const char* old : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE", "D/BIN/ICN200LX.EXE"})
+    EXPECT_EQ(e2e::ReadFile(copy / old), "an old program") << old;
+  // LOOKSEE by its old name is the current one too; the notice was once.
+  r = Demo(tmp / "looksee.pbm", {"--demo", "C:\\BIN\\LOOKSEE.EXE"});
+  ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// A first run killed while copying leaves demo.new.PID beside the copy; the
+// next start removes it once that process is gone, never a live run's.
+TEST(Demo, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
+  e2e::TempDir tmp;
+  Environment env({{"XDG_DATA_HOME", (tmp / "data").string()}, {"HOME", tmp.path().string()}});
+  const fs::path mosak = tmp / "data" / "mosak";
+  // A pid that no process has: a child that has ended and been waited for.
+  e2e::RunResult gone = e2e::Run({"/bin/sh", "-c", "echo $$"});
+  const std::string dead = gone.out.substr(0, gone.out.find('\n'));
+  const std::string live = std::to_string(getppid());
+  for (const std::string& name :
+       {"demo.new." + dead, "demo.old." + dead, "demo.new." + live, "demo.new.x" + dead}) {
+    fs::create_directories(mosak / name / "C" / "ICONS");
+    e2e::WriteFile(mosak / name / "C" / "ICONS" / "A.ICN", "left");
+  }
+  e2e::RunResult r = Demo(tmp / "a.pbm", {"--demo"});
+  ASSERT_EQ(r.status, 124) << r.err;
+  EXPECT_FALSE(fs::exists(mosak / ("demo.new." + dead)));
+  EXPECT_FALSE(fs::exists(mosak / ("demo.old." + dead)));
+  EXPECT_TRUE(fs::exists(mosak / ("demo.new." + live))) << "its run may still be copying";
+  EXPECT_TRUE(fs::exists(mosak / ("demo.new.x" + dead))) << "not a run's name";
+  EXPECT_TRUE(fs::exists(mosak / "demo" / "C" / "ICONS" / "ANCHOR.ICN"));
 }
 
 TEST(Demo, WithoutXdgDataHomeTheCopyIsInHome) {
@@ -117,7 +180,7 @@ TEST(Demo, WithoutXdgDataHomeTheCopyIsInHome) {
   EXPECT_EQ(r.status, 125) << "two key scripts";
   r = Demo(tmp / "a.pbm", {"--demo"});
   ASSERT_EQ(r.status, 124) << r.err;
-  EXPECT_TRUE(fs::exists(tmp / ".local" / "share" / "mosak" / "demo" / "C" / "BIN" / "MOSAK.EXE"));
+  EXPECT_TRUE(fs::exists(tmp / ".local" / "share" / "mosak" / "demo" / "C" / "BIN" / "MOSAK.CFG"));
   EXPECT_FALSE(fs::exists(tmp / "relative"));
 }
 
@@ -163,18 +226,17 @@ fs::path Install(const e2e::TempDir& tmp) {
   const fs::path prefix = tmp / "usr";
   const fs::path libexec = prefix / "libexec" / "mosak";
   fs::create_directories(prefix / "bin");
-  fs::create_directories(libexec / "C" / "BIN");
-  fs::create_directories(libexec / "D" / "BIN");
+  fs::create_directories(libexec / "programs" / "BIN");
   fs::copy_file(e2e::Bin("palmtop"), prefix / "bin" / "palmtop");
   fs::copy_file(e2e::Bin("cgagraph"), libexec / "cgagraph");
   fs::copy_file(e2e::Bin("palmtop-png.so"), libexec / "palmtop-png.so");
-  for (const char* program : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE", "D/BIN/ICN200LX.EXE"})
-    fs::copy_file(BuildDemo / program, libexec / program);
+  for (const char* program : {"MOSAK.EXE", "LOOKSEE.EXE", "ICN200LX.EXE"})
+    fs::copy_file(BuildDemo / ".." / "programs" / "BIN" / program,
+                  libexec / "programs" / "BIN" / program);
   const fs::path share = prefix / "share" / "mosak" / "demo";
-  fs::create_directories(share);
-  fs::copy(BuildDemo, share, fs::copy_options::recursive);
-  for (const char* program : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE", "D/BIN/ICN200LX.EXE"})
-    fs::remove(share / program);
+  fs::create_directories(share / "C");
+  fs::copy(BuildDemo / "C", share / "C", fs::copy_options::recursive);
+  for (const char* program : {"C/BIN/MOSAK.EXE", "C/BIN/LOOKSEE.EXE"}) fs::remove(share / program);
   for (const auto& e : fs::recursive_directory_iterator(share))
     fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write,
                     fs::perm_options::remove);
@@ -200,8 +262,7 @@ TEST(Demo, AnInstalledLauncherFindsItsFilesUnderItsPrefix) {
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(ShowsTheGallery(tmp / "demo.png"));
   const fs::path copy = tmp / "data" / "mosak" / "demo";
-  EXPECT_EQ(e2e::ReadFile(copy / "C" / "BIN" / "MOSAK.EXE"),
-            e2e::ReadFile(prefix / "libexec" / "mosak" / "C" / "BIN" / "MOSAK.EXE"));
+  EXPECT_FALSE(HoldsAProgram(copy));
   // The copy is the user's to change, though the installed files are not.
   struct stat st {};
   ASSERT_EQ(stat((copy / "C" / "BIN" / "MOSAK.CFG").c_str(), &st), 0);

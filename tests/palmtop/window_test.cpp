@@ -269,8 +269,16 @@ class WindowTest : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(e2e::Bin("keyecho"));
     argv.insert(argv.end(), programArgs.begin(), programArgs.end());
+    ASSERT_NO_FATAL_FAILURE(Launch(argv));
+    ASSERT_TRUE(WaitFor([&] { return Out().find("START ") != std::string::npos; })) << Err();
+  }
+
+  // Starts the launcher with `argv` and waits until its window is shown and
+  // focused.
+  void Launch(const Args& argv) {
     launcher_.emplace(argv, (tmp_ / "out.txt").string(), (tmp_ / "err.txt").string());
     ASSERT_TRUE(launcher_->started());
+    window_.clear();  // a test may start several launchers, one after the other
     bool shown = WaitFor([&] {
       std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", "^palmtop"}));
       ids >> window_;
@@ -279,7 +287,6 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(shown && !window_.empty()) << "no window; launcher said: " << Err();
     // Bare Xvfb has no window manager: the focus is given, not asked for.
     Xdotool({"windowfocus", "--sync", window_});
-    ASSERT_TRUE(WaitFor([&] { return Out().find("START ") != std::string::npos; })) << Err();
   }
 
   std::string Out() const { return e2e::ReadFile(tmp_ / "out.txt"); }
@@ -438,6 +445,183 @@ TEST_F(WindowTest, TitleIsPlainInBothTitleProperties) {
       << out;
   Type("q", 1);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
+}
+
+// The window's width and height as the X server has them.
+std::pair<int, int> Geometry(const std::string& window) {
+  const std::string out = Xdotool({"getwindowgeometry", window});
+  const std::size_t at = out.find("Geometry: ");
+  if (at == std::string::npos) return {0, 0};
+  int w = 0, h = 0;
+  std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h);
+  return {w, h};
+}
+
+// A window manager runs on the display (it names itself on the root window).
+bool WindowManaged() {
+  const std::string xprop = FindTool("xprop");
+  if (xprop.empty()) return false;
+  const std::string out = RunX({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"}).out;
+  return out.find("window id") != std::string::npos;
+}
+
+// The last window is gone from the display before the next one is looked
+// for: the X server frees it a moment after its launcher ended.
+void AwaitNoWindow() {
+  WaitFor([] { return Xdotool({"search", "--onlyvisible", "--name", "^palmtop"}).empty(); });
+}
+
+// On the 1280 x 800 display with no window manager (no frame): scale 2 fits,
+// 1280 x 400; a larger scale asked for is lowered to it with one line.
+TEST_F(WindowTest, TheWindowFitsTheScreenAndAScaleBeyondItIsLowered) {
+  struct Case {
+    Args options;
+    bool said;
+  } cases[] = {{{}, false}, {{"--scale", "9"}, true}, {{"--scale", "1"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
+    ASSERT_NO_FATAL_FAILURE(Start(c.options));
+    const bool one = c.options.size() == 2 && c.options[1] == "1";
+    std::pair<int, int> size;
+    WaitFor(
+        [&] { return (size = Geometry(window_)) == std::pair(one ? 640 : 1280, one ? 200 : 400); });
+    EXPECT_EQ(size, std::pair(one ? 640 : 1280, one ? 200 : 400));
+    Type("q", 1);
+    EXPECT_EQ(AwaitEnd(), 0) << Err();
+    AwaitNoWindow();
+    // The launcher's own lines (a sanitizer build adds its report).
+    const std::vector<std::string> said = Lines(Err(), {"palmtop: "});
+    if (c.said) {
+      EXPECT_EQ(said, Args{"palmtop: --scale 9 does not fit the screen's work area (1280 x 800 "
+                           "with the window's frame); the window takes scale 2"});
+    } else {
+      EXPECT_EQ(said, Args{});
+    }
+  }
+}
+
+// F12 and Ctrl+F12 are the window's: full screen on and off, a screenshot
+// in the pictures folder; the program never reads them.
+TEST_F(WindowTest, F12TogglesFullScreenAndCtrlF12WritesAScreenshot) {
+  struct Case {
+    const char* what;
+    std::string userDirs;  // the pictures folder as xdg-user-dirs sets it
+    std::filesystem::path folder;
+  } cases[] = {
+      {"xdg-user-dir PICTURES", "XDG_PICTURES_DIR=\"$HOME/My shots\"\n",
+       tmp_ / "home" / "My shots"},
+      {"none set: ~/Pictures", "", tmp_ / "home" / "Pictures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const e2e::RunResult headless =
+        e2e::RunPalmtop({"--headless", "--keys", "\"a\" shot:" + (tmp_ / "want.pbm").string(),
+                         e2e::Bin("keyecho")});
+    ASSERT_EQ(headless.status, 124) << headless.err;
+    std::filesystem::remove_all(tmp_ / "home");
+    std::filesystem::create_directories(tmp_ / "config");
+    e2e::WriteFile(tmp_ / "config" / "user-dirs.dirs", c.userDirs);
+    setenv("HOME", (tmp_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tmp_ / "config").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+    Type("a", 1);
+    // Full screen is the window manager's to give: the bare test display
+    // has none, and the window then keeps its size.
+    const bool managed = WindowManaged();
+    Xdotool({"key", "F12"});
+    std::pair<int, int> size;
+    if (managed) {
+      EXPECT_TRUE(WaitFor([&] { return (size = Geometry(window_)) == std::pair(1280, 800); }))
+          << size.first << " x " << size.second;
+    }
+    Xdotool({"key", "F12"});
+    EXPECT_TRUE(WaitFor([&] { return (size = Geometry(window_)) == std::pair(640, 200); }))
+        << size.first << " x " << size.second;
+    Xdotool({"key", "ctrl+F12"});
+    std::filesystem::path shot;
+    WaitFor([&] {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(c.folder, ec)) shot = e.path();
+      return !shot.empty() && Err().find("palmtop: screenshot ") != std::string::npos;
+    });
+    ASSERT_FALSE(shot.empty()) << Err();
+    const std::string name = shot.filename().string();
+    EXPECT_EQ(name.rfind("palmtop 20", 0), 0u) << name;
+    EXPECT_EQ(shot.extension(), ".png");
+    EXPECT_EQ(Lines(Err(), {"palmtop: "}), Args{"palmtop: screenshot " + shot.string()});
+    Type("q", 2);
+    EXPECT_EQ(AwaitEnd(), 0) << Err();
+    EXPECT_EQ(Lines(Out(), {"KEY "}), (Args{"KEY 1E61", "KEY 1071"})) << "F12 is not the program's";
+    EXPECT_EQ(e2e::FirstDifference(e2e::ReadPicture(shot), e2e::ReadPicture(tmp_ / "want.pbm")),
+              "");
+    AwaitNoWindow();
+  }
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// The title names the program that runs now: the child the first program
+// started, then the first one again; the icon is set.
+TEST_F(WindowTest, TheTitleFollowsTheRunningProgramAndTheWindowHasAnIcon) {
+  const std::string xprop = FindTool("xprop");
+  std::filesystem::create_symlink(e2e::Bin("keyecho"), tmp_ / "CHILD.EXE");
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1", "--drive", "C=" + tmp_.path().string()},
+                                {"--child", "C:\\CHILD.EXE"}));
+  EXPECT_EQ(Xdotool({"getwindowname", window_}), "palmtop - keyecho\n");
+  Type("F2", 2, {"START "});
+  EXPECT_TRUE(WaitFor([&] {
+    return Xdotool({"getwindowname", window_}) == "palmtop - CHILD.EXE\n";
+  })) << Xdotool({"getwindowname", window_});
+  Type("q", 1, {"CHILD "});
+  EXPECT_TRUE(WaitFor([&] {
+    return Xdotool({"getwindowname", window_}) == "palmtop - keyecho\n";
+  })) << Xdotool({"getwindowname", window_});
+  if (!xprop.empty()) {
+    const std::string icon = RunX({xprop, "-id", window_, "_NET_WM_ICON"}).out;
+    EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+  }
+  Type("q", 2);
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+}
+
+// F7 whose program is missing starts nothing, so the gallery neither
+// rescans nor redraws: five icons deleted on the PC stay listed, and the
+// gallery does not end with "No icons found".
+TEST_F(WindowTest, F7WithoutItsProgramKeepsTheIconsDeletedOnThePc) {
+  const std::filesystem::path c = tmp_ / "C";
+  std::filesystem::create_directories(c / "BIN");
+  std::filesystem::create_directories(c / "A");
+  e2e::WriteFile(c / "BIN" / "MOSAK.CFG",
+                 "[Settings]\nIconPath=C:\\A\nMAXCONS=200\nIconBrowse=C:\\BIN\\NOPE.EXE\n");
+  std::filesystem::create_symlink(e2e::Bin("mosak"), c / "BIN" / "MOSAK.EXE");
+  const std::filesystem::path icons = e2e::BuildDir() / "demo" / "C" / "ICONS";
+  for (const char* name : {"ANCHOR.ICN", "BELL.ICN", "BOOK.ICN", "CALC.ICN", "CLOCK.ICN"})
+    std::filesystem::copy_file(icons / name, c / "A" / name);
+  const std::string before = (tmp_ / "before.pbm").string();
+  const e2e::RunResult headless =
+      e2e::RunPalmtop({"--headless", "--drive", "C=" + c.string(), "--keys", "shot:" + before,
+                       "C:\\BIN\\MOSAK.EXE"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  const e2e::Picture want = e2e::ReadPicture(before);
+  const std::string end = (tmp_ / "end.pbm").string();
+  ASSERT_NO_FATAL_FAILURE(Launch({e2e::Bin("palmtop"), "--scale", "1", "--drive", "C=" + c.string(),
+                                  "--screenshot", end, "C:\\BIN\\MOSAK.EXE"}));
+  // The grid is drawn before the icons go.
+  e2e::Picture shown;
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] {
+    shown = Unscale(CaptureWindow(window_, tmp_ / "window.ppm"), 1, why);
+    return !shown.empty() && e2e::FirstDifference(shown, want, 0, 12, 639, 187).empty();
+  })) << why;
+  for (const auto& e : std::filesystem::directory_iterator(c / "A"))
+    std::filesystem::remove(e.path());
+  Xdotool({"key", "F7"});
+  Xdotool({"key", "q"});
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+  EXPECT_EQ(Err().find("No icons found"), std::string::npos) << Err();
+  // Past the first cell, where the cursor's frame was taken off on the way out.
+  EXPECT_EQ(e2e::FirstDifference(e2e::ReadPicture(end), want, 2 + 58, 12, 639, 187), "")
+      << "the grid still shows the five icons";
 }
 
 // The window manager's close request, as a window manager sends it, through
