@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <thread>
 #include <vector>
+
+// BatchThread and BatchHasThreads: std::jthread on a host, none in a web page.
+#include "cli/batch_threads.h"
 
 namespace cli {
 
@@ -30,7 +32,7 @@ constexpr std::size_t BatchFirstStepThreads = 2;
 // How many first-step workers RunBatch uses for `count` files when asked for
 // `threads`; a caller keeps that many sets of per-thread state.
 constexpr std::size_t BatchWorkers(std::size_t count, std::size_t threads = BatchFirstStepThreads) {
-  return count < BatchThreadThreshold ? 1 : threads;
+  return count < BatchThreadThreshold || !BatchHasThreads ? 1 : threads;
 }
 
 // Calls `begin(worker, k)` for every k of [0, count), worker < BatchWorkers
@@ -41,7 +43,7 @@ template <class Begin, class Finish>
 void RunBatch(std::size_t count, Begin&& begin, Finish&& finish,
               std::size_t threads = BatchFirstStepThreads) {
   const std::size_t workers = BatchWorkers(count, threads);
-  if (count < BatchThreadThreshold) {
+  if (count < BatchThreadThreshold || !BatchHasThreads) {
     for (std::size_t k = 0; k < count; ++k) {
       begin(std::size_t{0}, k);
       finish(k);
@@ -64,9 +66,9 @@ void RunBatch(std::size_t count, Begin&& begin, Finish&& finish,
     }
   };
   {
-    std::vector<std::jthread> others;
+    std::vector<BatchThread> others;
     for (std::size_t w = 1; w < workers; ++w) others.emplace_back(first, w);
-    std::jthread namer([&] {
+    BatchThread namer([&] {
       for (std::size_t c = 0; c < chunks; ++c) {
         ready[c].wait(false, std::memory_order_acquire);
         for (std::size_t k = c * BatchChunk; k < std::min(count, (c + 1) * BatchChunk); ++k)

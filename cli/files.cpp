@@ -1,7 +1,6 @@
 #include "cli/files.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,9 +16,15 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/dos_names.h"
+
 namespace cli {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t DosBaseLength = platform::dos::NameBaseLength;
+// The largest number "~N" that leaves room for one character of the name.
+constexpr int DosNumberLimit = 999999;
 
 namespace {
 
@@ -121,9 +126,13 @@ struct Followed {
   bool loop = false;
 };
 
+// Linux's PROC_SUPER_MAGIC, named here so that a host without linux/magic.h
+// (a web page) builds this file too.
+constexpr long ProcSuperMagic = 0x9fa0;
+
 bool OnProcessFileSystem(const fs::path& directory) {
   struct statfs info {};
-  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+  return ::statfs(directory.c_str(), &info) == 0 && info.f_type == ProcSuperMagic;
 }
 
 Followed FollowLinks(fs::path path) {
@@ -337,32 +346,30 @@ WriteResult WriteReplacing(const fs::path& target, std::span<const uint8_t> byte
   return FinishWrite(pending);
 }
 
-bool IsDosName(std::string_view name) {
-  constexpr std::string_view forbidden = "*?/\\:\"<>|+=;,[]";
-  if (name.empty() || name == "." || name == "..") return false;
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos) {
-    const std::string_view extension = name.substr(dot + 1);
-    if (extension.size() > 3 || extension.find('.') != std::string_view::npos) return false;
-  }
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    if (forbidden.find(c) != std::string_view::npos) return false;
-  }
-  return true;
-}
-
 std::string Capitals(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
-  fs::path directory = directory_.empty() ? input.parent_path() : directory_;
-  const std::string name = input.stem().string() + std::string(extension);
+std::string DosStem(std::string_view stem, int number) {
+  std::string kept;
+  for (const char c : stem)
+    if (c != ' ' && platform::dos::IsNameCharacter(c))
+      kept += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (number == 0)
+    return !kept.empty() && kept.size() == stem.size() && kept.size() <= DosBaseLength ? kept : "";
+  const std::string tail = "~" + std::to_string(number);
+  if (tail.size() >= DosBaseLength) return "";
+  if (kept.empty()) kept = "ICON";
+  return kept.substr(0, DosBaseLength - tail.size()) + tail;
+}
+
+std::string OutputNames::Key(std::string_view name) const {
+  return rule_ == NameRule::Exact ? std::string(name) : Capitals(name);
+}
+
+OutputNames::Listing& OutputNames::Listed(const fs::path& directory) {
   // One directory spelt two ways ("icons", "./icons/") is one place.
   auto [place, unseen] = places_.try_emplace(directory.string());
   if (unseen) {
@@ -371,17 +378,22 @@ OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
     place->second = ec ? directory.string() : canonical.string();
   }
   auto [entry, fresh] = listed_.try_emplace(place->second);
-  auto& names = entry->second;
+  Listing& names = entry->second;
   if (fresh) {
     std::error_code ec;
     const fs::path listing = directory.empty() ? fs::path(".") : directory;
     for (auto it = fs::directory_iterator(listing, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
       const std::string spelt = it->path().filename().string();
-      names.try_emplace(Capitals(spelt), Known{spelt, {}});
+      names.try_emplace(Key(spelt), Known{spelt, {}});
     }
   }
-  const auto [known, added] = names.try_emplace(Capitals(name), Known{name, input});
+  return names;
+}
+
+OutputName OutputNames::Give(const fs::path& directory, Listing& names, const std::string& name,
+                             const fs::path& input) {
+  const auto [known, added] = names.try_emplace(Key(name), Known{name, input});
   OutputName out{directory / known->second.spelt, added, {}};
   if (!added) {
     if (known->second.givenFor.empty())
@@ -390,6 +402,30 @@ OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
       out.takenBy = known->second.givenFor;
   }
   return out;
+}
+
+OutputName OutputNames::For(const fs::path& input, std::string_view extension) {
+  const fs::path directory = directory_.empty() ? input.parent_path() : directory_;
+  Listing& names = Listed(directory);
+  const std::string stem = input.stem().string();
+  if (rule_ != NameRule::DosNames)
+    return Give(directory, names, stem + std::string(extension), input);
+  // Each input its own palmtop name: the first not given out in this run.
+  for (int number = 0; number <= DosNumberLimit; ++number) {
+    const std::string base = DosStem(stem, number);
+    if (base.empty()) continue;
+    const std::string name = base + Capitals(extension);
+    const auto known = names.find(Key(name));
+    if (known == names.end() || known->second.givenFor.empty())
+      return Give(directory, names, name, input);
+  }
+  // A million inputs of one stem: the last is refused as taken.
+  return Give(directory, names, DosStem(stem, DosNumberLimit) + Capitals(extension), input);
+}
+
+OutputName OutputNames::Named(const fs::path& path, const fs::path& input) {
+  const fs::path directory = path.parent_path();
+  return Give(directory, Listed(directory), path.filename().string(), input);
 }
 
 }  // namespace cli

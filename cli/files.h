@@ -88,10 +88,6 @@ WriteResult FinishWrite(PendingWrite& pending);
 WriteResult WriteReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                            bool absent = false);
 
-// True for a name DOS shows: up to 8 characters, optionally a dot and up to 3
-// more, none a control character or one of *?/\:"<>|+=;,[] .
-bool IsDosName(std::string_view name);
-
 // The name OutputNames gives an input.
 struct OutputName {
   std::filesystem::path path;
@@ -101,30 +97,55 @@ struct OutputName {
   std::filesystem::path takenBy;
 };
 
-// Where the outputs go. A name is looked up in its directory without regard
-// to case, so that "apple.icn" is replaced rather than joined by "apple.ICN":
-// the palmtop matches names without case and would see only one of them.
-// Each directory is listed once.
+// How output names are made and matched against a directory's names.
+enum class NameRule : uint8_t {
+  // For pictures on the PC: the input's own name, matched exactly.
+  Exact,
+  // For palmtop icons: the input's own name, matched without regard to case,
+  // so that "apple.icn" is replaced rather than joined by "apple.ICN": the
+  // palmtop matches names without case and would see only one of them.
+  Palmtop,
+  // As Palmtop, the name made a palmtop name (DosName), each given once.
+  DosNames,
+};
+
+// The palmtop name of attempt `number` for a file named `stem`: 0 its name
+// characters in capitals when that is all of it in at most 8 ("DOCUMENT"),
+// else ""; from 1 on, the first of them cut to leave room for "~N"
+// ("DOCUME~1"), "ICON~N" when there are none; "" when N leaves no room.
+std::string DosStem(std::string_view stem, int number);
+
+// Where the outputs go, named by `rule`. Each directory is listed once.
 class OutputNames {
  public:
   // `directory` empty: each output goes beside its input.
-  explicit OutputNames(std::filesystem::path directory = {}) : directory_(std::move(directory)) {}
+  explicit OutputNames(std::filesystem::path directory = {}, NameRule rule = NameRule::Palmtop)
+      : directory_(std::move(directory)), rule_(rule) {}
 
   // The output for `input`: its name with the extension replaced by
   // `extension` (".ICN"), in the output directory or beside the input, spelt
-  // as an existing file of that name in any case is spelt.
+  // as an existing file of that name is spelt.
   OutputName For(const std::filesystem::path& input, std::string_view extension);
+  // The output named `path` for `input` (-o FILE), looked up as For does.
+  OutputName Named(const std::filesystem::path& path, const std::filesystem::path& input);
 
  private:
   struct Known {
     std::string spelt;               // as on disk, or as given out
     std::filesystem::path givenFor;  // the input it was given to, or empty
   };
+  using Listing = std::unordered_map<std::string, Known>;  // Key(name) -> what is known
+  std::string Key(std::string_view name) const;
+  Listing& Listed(const std::filesystem::path& directory);
+  OutputName Give(const std::filesystem::path& directory, Listing& names, const std::string& name,
+                  const std::filesystem::path& input);
+
   std::filesystem::path directory_;
+  NameRule rule_;
   // directory as given -> the directory it is, links followed
   std::unordered_map<std::string, std::string> places_;
-  // directory -> (name in capitals -> what is known of it)
-  std::unordered_map<std::string, std::unordered_map<std::string, Known>> listed_;
+  // directory -> its listing
+  std::unordered_map<std::string, Listing> listed_;
 };
 
 std::string Capitals(std::string_view text);

@@ -1,18 +1,19 @@
 #include "cli/ico2icn.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "cli/args.h"
 #include "cli/batch.h"
 #include "cli/colours.h"
 #include "cli/files.h"
 #include "cli/options.h"
+#include "cli/run.h"
+#include "icons/palmtop_icon.h"
 #include "icons/windows_icon.h"
-#include "palmtop/version.h"
 
 namespace cli {
 
@@ -20,12 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage =
+constexpr std::string_view Usage =
     "usage: ico2icn [--image N | --size N] [--colours LIST | --threshold L | --dither]\n"
-    "               [--background] [--reverse] FILE... [-o DIR|-]\n"
+    "               [--background] [--reverse] [--dos-names] [-q] [-v]\n"
+    "               FILE... [-o DIR | -o OUT.ICN | -o -]\n"
     "       ico2icn --list FILE...\n";
 
-constexpr const char* Help =
+constexpr std::string_view Help =
     "Converts Windows icons and cursors (any number of images, 1 to 32 bits per\n"
     "pixel or PNG, any size) and PNG and BMP pictures to palmtop icons (.ICN,\n"
     "44 x 32, one bit); 32 x 32 icons of 16 colours by the same rule as\n"
@@ -35,8 +37,9 @@ constexpr const char* Help =
     "  --size N        convert the N x N image of an icon file; default: the\n"
     "                  32 x 32 one (16 colours first, else the deepest), else the\n"
     "                  one nearest in size, scaled\n"
-    "  --list          list the images of each file (index, size, depth, format)\n"
-    "                  and convert nothing\n"
+    "  --list          list the images of each file (index, size, depth, format;\n"
+    "                  for a palmtop icon its header, size and ink pixels) and\n"
+    "                  convert nothing\n"
     "  --colours LIST  the colours that turn black, by number (0-15) or name,\n"
     "                  separated by commas: \"0,8\" or \"black,dark grey\";\n"
     "                  default: black only. Each pixel counts as the standard\n"
@@ -48,24 +51,30 @@ constexpr const char* Help =
     "  --dither        instead: error diffusion on luminance, for photos\n"
     "  --background    black background (transparent pixels and margins)\n"
     "  --reverse       reverse video: every bit inverted, background included\n"
-    "  -o DIR          write the icons into DIR (made when missing); default:\n"
-    "                  beside each input. -o - writes the one icon given to the\n"
-    "                  standard output\n"
+    "  --dos-names     give each icon a name the palmtop lists: 8.3, in capitals,\n"
+    "                  one per input (document.ico -> DOCUMENT.ICN,\n"
+    "                  \"Document two.ico\" -> DOCUME~1.ICN)\n"
+    "  -o DIR          write the icons into DIR (made when missing; a name that\n"
+    "                  ends in / or several inputs mean a directory); default:\n"
+    "                  beside each input\n"
+    "  -o OUT.ICN      with one input that is not a directory: the icon's file\n"
+    "  -o -            write the one icon given to the standard output\n"
+    "  -q, --quiet     no warnings (refusals are still reported)\n"
+    "  -v, --verbose   a line \"INPUT -> OUTPUT\" for every icon written\n"
     "  --help          this text\n"
     "  --version       the program's name and version\n"
     "\n"
-    "A FILE of - is the standard input (with -o -). Each output is the input's\n"
-    "name with its extension replaced by .ICN; a file of that name in any case\n"
-    "is replaced, through a temporary file and a rename (through a symbolic\n"
-    "link, the file it points to; a device or FIFO is written straight). Two\n"
-    "inputs that would give one output: the second is not converted. A refused\n"
-    "input is reported on standard error and nothing is written for it. Exit\n"
+    "A FILE of - is the standard input (with -o - or -o OUT.ICN). Each output\n"
+    "is the input's name with its extension replaced by .ICN; a file of that\n"
+    "name in any case is replaced, through a temporary file and a rename\n"
+    "(through a symbolic link, the file it points to; a device or FIFO is\n"
+    "written straight). Two inputs that would give one output: the second is\n"
+    "not converted; nor is an input whose output would replace an input of the\n"
+    "same call (the same file, by device and inode). A name the palmtop will\n"
+    "not list (not 8.3, or outside ASCII) is warned about. A refused input is\n"
+    "reported on standard error and nothing is written for it. Options take\n"
+    "their value as --name VALUE or --name=VALUE, -o also as -oVALUE. Exit\n"
     "status: 0 all converted, 1 some refused or not written, 2 usage error.\n";
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "ico2icn: %s\n%s", message.c_str(), Usage);
-  return 2;
-}
 
 }  // namespace
 
@@ -107,15 +116,7 @@ Outcome BeginConvert(const fs::path& input, const fs::path& output, const Conver
 }
 
 Outcome FinishConvert(PendingWrite& pending) {
-  switch (FinishWrite(pending)) {
-    case WriteResult::Written:
-      return {};
-    case WriteResult::CannotCreate:
-      return {std::string(MessageCannotCreate), true};
-    case WriteResult::CannotWrite:
-      return {std::string(MessageCannotWrite), true};
-  }
-  return {std::string(MessageCannotWrite), true};
+  return FinishOutput(pending);
 }
 
 Outcome ConvertOne(const fs::path& input, const fs::path& output, const Conversion& conversion,
@@ -125,6 +126,29 @@ Outcome ConvertOne(const fs::path& input, const fs::path& output, const Conversi
   Outcome outcome = BeginConvert(input, output, conversion, absent, converter, pending);
   return outcome.ok() ? FinishConvert(pending) : outcome;
 }
+
+namespace {
+
+// A palmtop icon's line: its header bytes as they stand, its size and how
+// many of its pixels are ink.
+void ListPalmtopIcon(std::span<const uint8_t> bytes, std::string& lines) {
+  icons::PalmtopImage image = icons::BlankPalmtopImage();
+  icons::ReadPalmtopIcon(bytes, image);
+  int ink = 0;
+  for (int y = 0; y < icons::PalmtopHeight; ++y)
+    for (int x = 0; x < icons::PalmtopWidth; ++x) ink += icons::PalmtopPixel(image, x, y) ? 1 : 0;
+  std::array<char, 3> hex{};
+  lines += "--palmtop-icon --header=";
+  for (std::size_t i = 0; i < icons::PalmtopHeaderBytes; ++i) {
+    std::snprintf(hex.data(), hex.size(), "%02X", bytes[i]);
+    lines += hex.data();
+  }
+  lines += " --width=" + std::to_string(icons::PalmtopWidth) +
+           " --height=" + std::to_string(icons::PalmtopHeight) +
+           " --bit-depth=1 --ink=" + std::to_string(ink) + " --format=icn\n";
+}
+
+}  // namespace
 
 std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
   const int16_t kind = icons::FileKind(bytes);
@@ -137,8 +161,11 @@ std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
              (kind == icons::KindPng ? " --format=png\n" : " --format=bmp\n");
     return {};
   }
-  if (kind != icons::KindIcon && kind != icons::KindCursor)
-    return std::string(icons::MessageNotAnIconOrPicture);
+  if (kind != icons::KindIcon && kind != icons::KindCursor) {
+    if (!icons::CheckPalmtopIcon(bytes).ok()) return std::string(icons::MessageNotAnIconOrPicture);
+    ListPalmtopIcon(bytes, lines);
+    return {};
+  }
   icons::IconFile file;
   icons::Verdict verdict = icons::ReadIconFile(bytes, file);
   if (!verdict.ok()) return std::move(verdict.message);
@@ -159,9 +186,81 @@ std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
 
 namespace {
 
-void Report(const fs::path& path, std::string_view message) {
-  std::fprintf(stderr, "ico2icn: %s: %.*s\n", path.c_str(), static_cast<int>(message.size()),
-               message.data());
+const Tool Ico2Icn = {"ico2icn", Usage, Help, ".ICN", "icon", "output", true,
+                      // Converting costs far less than naming: one thread
+                      // keeps the namer busy.
+                      1};
+
+// What the command line asks for.
+struct Ico2IcnOptions {
+  BatchOptions batch;
+  Conversion conversion;
+  bool list = false;
+  bool colours = false;  // --colours given
+};
+
+std::string TakeThreshold(Ico2IcnOptions& o, std::string_view v) {
+  if (o.conversion.rule.kind == icons::InkDither) return "--threshold does not go with --dither";
+  if (!ParseWhole<uint8_t>(v, 0, 255, o.conversion.rule.threshold))
+    return "--threshold takes a luminance from 0 to 255";
+  o.conversion.rule.kind = icons::InkThreshold;
+  return {};
+}
+
+std::string TakeDither(Ico2IcnOptions& o, std::string_view) {
+  if (o.conversion.rule.kind == icons::InkThreshold) return "--dither does not go with --threshold";
+  o.conversion.rule.kind = icons::InkDither;
+  return {};
+}
+
+std::string TakeImage(Ico2IcnOptions& o, std::string_view v) {
+  if (!ParseWhole<int16_t>(v, 1, INT16_MAX, o.conversion.choice.index))
+    return "--image takes an image number from 1 (see --list)";
+  return {};
+}
+
+std::string TakeSize(Ico2IcnOptions& o, std::string_view v) {
+  if (!ParseWhole<int32_t>(v, 1, icons::PictureSideLimit, o.conversion.choice.size))
+    return "--size takes a size in pixels from 1 to " + std::to_string(icons::PictureSideLimit);
+  return {};
+}
+
+std::string TakeColours(Ico2IcnOptions& o, std::string_view v) {
+  std::string error;
+  if (!ParseColourList(v, o.conversion.options.colours, error)) return error;
+  o.colours = true;
+  return {};
+}
+
+// clang-format off
+constexpr auto Ico2IcnTable = std::to_array<OptionSpec<Ico2IcnOptions>>({
+  {"--help", "-h", false, TakeHelp<Ico2IcnOptions>},
+  {"--version", "", false, TakeVersion<Ico2IcnOptions>},
+  {"-q", "--quiet", false, TakeQuiet<Ico2IcnOptions>},
+  {"-v", "--verbose", false, TakeVerbose<Ico2IcnOptions>},
+  {"--background", "", false, [](Ico2IcnOptions& o, std::string_view) { o.conversion.options.blackBackground = 1; return std::string(); }},
+  {"--reverse", "", false, [](Ico2IcnOptions& o, std::string_view) { o.conversion.options.reverseVideo = 1; return std::string(); }},
+  {"--list", "", false, [](Ico2IcnOptions& o, std::string_view) { o.list = true; return std::string(); }},
+  {"--dos-names", "", false, [](Ico2IcnOptions& o, std::string_view) { o.batch.dosNames = true; return std::string(); }},
+  {"--dither", "", false, TakeDither},
+  {"--threshold", "", true, TakeThreshold},
+  {"--image", "", true, TakeImage},
+  {"--size", "", true, TakeSize},
+  {"--colours", "--colors", true, TakeColours},
+  {"-o", "--output", true, TakeOutput<Ico2IcnOptions>},
+});
+// clang-format on
+
+// Options that another makes meaningless are refused, not ignored; "" when
+// they go together.
+std::string CheckOptions(const Ico2IcnOptions& o, const std::vector<fs::path>& inputs) {
+  if (inputs.empty()) return "no icon files given";
+  if (o.colours && o.conversion.rule.kind != icons::InkColours)
+    return "--colours does not go with --threshold or --dither";
+  if (o.conversion.choice.index != 0 && o.conversion.choice.size != 0)
+    return "--image and --size do not go together";
+  if (o.list && !o.batch.output.empty()) return "--list writes nothing: -o does not go with it";
+  return {};
 }
 
 // --list: the images of every file, each file's lines after its name when
@@ -174,7 +273,7 @@ int ListMain(const std::vector<fs::path>& inputs) {
     const ReadResult read = ReadInput(input, buffer, message);
     if (message.empty()) message = ListImages(std::span(buffer).first(read.size), lines);
     if (!message.empty()) {
-      Report(input, message);
+      Report(Ico2Icn, input, message);
       ++failures;
       continue;
     }
@@ -184,130 +283,27 @@ int ListMain(const std::vector<fs::path>& inputs) {
   return failures == 0 ? 0 : 1;
 }
 
+int ConvertMain(const Ico2IcnOptions& o, const std::vector<fs::path>& inputs) {
+  std::vector<Converter> converters(BatchWorkers(inputs.size(), Ico2Icn.threads));
+  return RunFiles(
+      Ico2Icn, o.batch, inputs,
+      [&](std::size_t worker, std::size_t k, const OutputName& output, PendingWrite& pending) {
+        return BeginConvert(inputs[k], output.path, o.conversion, output.absent, converters[worker],
+                            pending);
+      });
+}
+
 }  // namespace
 
 int Ico2IcnMain(int argc, char** argv) {
-  Conversion conversion;
-  icons::ConversionOptions& options = conversion.options;
-  bool list = false, colours = false;
-  fs::path outputDir;
-  CommandLine line(argc, argv);
-  std::string_view text;
-  auto value = [&](std::string_view name, std::string_view& out) { return line.Value(name, out); };
-  while (line.Next()) {
-    const std::string_view arg = line.arg();
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(Usage, stdout);
-      std::fputs(Help, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("ico2icn %s\n", palmtop::ProjectVersion);
-      return 0;
-    } else if (arg == "--background") {
-      options.blackBackground = 1;
-    } else if (arg == "--reverse") {
-      options.reverseVideo = 1;
-    } else if (arg == "--list") {
-      list = true;
-    } else if (arg == "--dither") {
-      if (conversion.rule.kind == icons::InkThreshold)
-        return UsageError("--dither does not go with --threshold");
-      conversion.rule.kind = icons::InkDither;
-    } else if (value("--threshold", text)) {
-      if (conversion.rule.kind == icons::InkDither)
-        return UsageError("--threshold does not go with --dither");
-      if (!ParseWhole<uint8_t>(text, 0, 255, conversion.rule.threshold))
-        return UsageError("--threshold takes a luminance from 0 to 255");
-      conversion.rule.kind = icons::InkThreshold;
-    } else if (value("--image", text)) {
-      if (!ParseWhole<int16_t>(text, 1, INT16_MAX, conversion.choice.index))
-        return UsageError("--image takes an image number from 1 (see --list)");
-    } else if (value("--size", text)) {
-      if (!ParseWhole<int32_t>(text, 1, icons::PictureSideLimit, conversion.choice.size))
-        return UsageError("--size takes a size in pixels from 1 to " +
-                          std::to_string(icons::PictureSideLimit));
-    } else if (value("--colours", text) || value("--colors", text)) {
-      std::string error;
-      if (!ParseColourList(text, options.colours, error)) return UsageError(error);
-      colours = true;
-    } else if (value("-o", text) || value("--output", text)) {
-      if (text.empty()) return UsageError("-o needs a directory");
-      outputDir = text;
-    } else if (line.missing()) {
-      return UsageError(std::string(arg) + " needs a value");
-    } else {
-      return UsageError("unknown option " + std::string(arg));
-    }
-  }
-  const std::vector<fs::path>& inputs = line.inputs();
-  if (inputs.empty()) return UsageError("no icon files given");
-  // An option that another makes meaningless is refused, not ignored.
-  if (colours && conversion.rule.kind != icons::InkColours)
-    return UsageError("--colours does not go with --threshold or --dither");
-  if (conversion.choice.index != 0 && conversion.choice.size != 0)
-    return UsageError("--image and --size do not go together");
-  if (list) {
-    if (!outputDir.empty()) return UsageError("--list writes nothing: -o does not go with it");
-    return ListMain(inputs);
-  }
-  const bool toStandardOutput = IsStandardStream(outputDir);
-  if (toStandardOutput && inputs.size() != 1) return UsageError("-o - takes one icon file");
-  for (const fs::path& input : inputs)
-    if (IsStandardStream(input) && !toStandardOutput)
-      return UsageError("the standard input has no name to give its icon: add -o -");
-
-  if (!outputDir.empty() && !toStandardOutput) {
-    std::error_code ec;
-    fs::create_directories(outputDir, ec);
-    if (!fs::is_directory(outputDir, ec)) {
-      std::fprintf(stderr, "ico2icn: %s: not a directory\n", outputDir.c_str());
-      return 1;
-    }
-  }
-
-  OutputNames names(outputDir);
-  std::vector<OutputName> outputs;
-  outputs.reserve(inputs.size());
-  for (const fs::path& input : inputs)
-    outputs.push_back(toStandardOutput ? OutputName{outputDir, false, {}}
-                                       : names.For(input, ".ICN"));
-
-  // Reports keep the order of the arguments.
-  std::vector<Outcome> outcomes(inputs.size());
-  std::vector<PendingWrite> pending(inputs.size());
-  // Converting costs far less than naming: one thread keeps the namer busy.
-  constexpr std::size_t threads = 1;
-  std::vector<Converter> converters(BatchWorkers(inputs.size(), threads));
-  RunBatch(
-      inputs.size(),
-      [&](std::size_t worker, std::size_t k) {
-        if (outputs[k].takenBy.empty())
-          outcomes[k] = BeginConvert(inputs[k], outputs[k].path, conversion, outputs[k].absent,
-                                     converters[worker], pending[k]);
-      },
-      [&](std::size_t k) {
-        if (outcomes[k].ok() && outputs[k].takenBy.empty()) outcomes[k] = FinishConvert(pending[k]);
-      },
-      threads);
-
-  int failures = 0;
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    const fs::path& input = inputs[k];
-    const OutputName& output = outputs[k];
-    const Outcome& outcome = outcomes[k];
-    if (!output.takenBy.empty()) {
-      std::fprintf(stderr, "ico2icn: %s: not converted: its output %s is that of %s\n",
-                   input.c_str(), output.path.c_str(), output.takenBy.c_str());
-      ++failures;
-    } else if (!outcome.ok()) {
-      Report(outcome.aboutOutput ? output.path : input, outcome.message);
-      ++failures;
-    } else if (!toStandardOutput && !IsDosName(output.path.filename().string())) {
-      std::fprintf(stderr, "ico2icn: %s: not an 8.3 name, the palmtop will not see it\n",
-                   output.path.c_str());
-    }
-  }
-  return failures == 0 ? 0 : 1;
+  Ico2IcnOptions options;
+  std::vector<fs::path> inputs;
+  if (std::string error = ReadOptions(argc, argv, Ico2IcnTable, options, inputs); !error.empty())
+    return UsageError(Ico2Icn, error);
+  if (Answered(Ico2Icn, options.batch)) return 0;
+  if (std::string error = CheckOptions(options, inputs); !error.empty())
+    return UsageError(Ico2Icn, error);
+  return options.list ? ListMain(inputs) : ConvertMain(options, inputs);
 }
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/files.h"
+#include "cli/run.h"
 #include "icons/check.h"
 #include "icons/colour_rule.h"
 #include "icons/icon_file.h"
@@ -25,14 +26,6 @@ using icons::MessageCannotWrite;
 // smaller. A longer file (or an endless standard input) is refused unread.
 constexpr std::size_t InputSizeLimit = std::size_t{256} << 20;
 inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not read";
-
-// What became of one file: `message` empty on success, else the icon layer's
-// refusal of the input, or one of the two above about the output.
-struct Outcome {
-  std::string message;
-  bool aboutOutput = false;
-  bool ok() const { return message.empty(); }
-};
 
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {

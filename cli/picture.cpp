@@ -254,27 +254,196 @@ int DrawSheetText(Bitmap& bitmap, int x, int y, std::string_view text, int scale
   return pen - x;
 }
 
-Bitmap ContactSheet(std::span<const SheetIcon> icons, int columns, int scale) {
-  const int count = static_cast<int>(icons.size());
-  const int rows = std::max(1, (count + columns - 1) / columns);
-  const int across = std::min(std::max(count, 1), columns);
-  Bitmap sheet((across * SheetCellWidth + 1) * scale, (rows * SheetCellHeight + 1) * scale);
-  for (int i = 0; i <= across; ++i) sheet.Fill(i * SheetCellWidth * scale, 0, scale, sheet.height);
-  for (int j = 0; j <= rows; ++j) sheet.Fill(0, j * SheetCellHeight * scale, sheet.width, scale);
+namespace {
 
-  for (int i = 0; i < count; ++i) {
-    const SheetIcon& icon = icons[static_cast<std::size_t>(i)];
-    const int cellX = (i % columns) * SheetCellWidth;
-    const int cellY = (i / columns) * SheetCellHeight;
-    Blit(sheet, (cellX + (SheetCellWidth - icons::PalmtopWidth) / 2) * scale, (cellY + 3) * scale,
-         icon.image, scale);
+// One row of cells at scale 1: the rule above it, the rules between the
+// `across` cells, and the icons of the row with their names. Cells beyond
+// the icons are empty but ruled.
+void DrawSheetBand(std::span<const SheetIcon> icons, int across, Bitmap& band) {
+  band.width = across * SheetCellWidth + 1;
+  band.height = SheetCellHeight;
+  band.ink.assign(static_cast<std::size_t>(band.width) * SheetCellHeight, 0);
+  band.Fill(0, 0, band.width, 1);
+  for (int i = 0; i <= across; ++i) band.Fill(i * SheetCellWidth, 0, 1, band.height);
+  for (std::size_t i = 0; i < icons.size() && i < static_cast<std::size_t>(across); ++i) {
+    const SheetIcon& icon = icons[i];
+    const int cellX = static_cast<int>(i) * SheetCellWidth;
+    Blit(band, cellX + (SheetCellWidth - icons::PalmtopWidth) / 2, 3, icon.image, 1);
     std::string name = icon.name;
     if (name.size() > NameRoom) name = name.substr(0, NameRoom - 1) + "~";
     const int width = static_cast<int>(name.size()) * GlyphAdvance - 1;
-    DrawSheetText(sheet, (cellX + (SheetCellWidth - width) / 2) * scale,
-                  (cellY + 3 + icons::PalmtopHeight + 5) * scale, name, scale);
+    DrawSheetText(band, cellX + (SheetCellWidth - width) / 2, 3 + icons::PalmtopHeight + 5, name,
+                  1);
   }
+}
+
+// The sheet's rows of cells, each as DrawSheetBand draws it, then its last
+// rule: `row(y, pixels)` for every pixel row at scale 1, top first.
+template <class Row>
+void EachSheetRow(std::span<const SheetIcon> icons, int columns, Row&& row) {
+  const std::size_t count = icons.size();
+  const std::size_t perRow = static_cast<std::size_t>(columns);
+  const int across = static_cast<int>(std::min(std::max<std::size_t>(count, 1), perRow));
+  const std::size_t rows = std::max<std::size_t>(1, (count + perRow - 1) / perRow);
+  Bitmap band;
+  int y = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t first = r * perRow;
+    DrawSheetBand(icons.subspan(std::min(first, count)), across, band);
+    for (int j = 0; j < band.height; ++j, ++y)
+      row(y, std::span(band.ink).subspan(static_cast<std::size_t>(j * band.width),
+                                         static_cast<std::size_t>(band.width)));
+  }
+  std::fill(band.ink.begin(), band.ink.begin() + band.width, uint8_t{1});
+  row(y, std::span(band.ink).first(static_cast<std::size_t>(band.width)));
+}
+
+int SheetWidth(std::size_t count, int columns) {
+  return static_cast<int>(
+             std::min(std::max<std::size_t>(count, 1), static_cast<std::size_t>(columns))) *
+             SheetCellWidth +
+         1;
+}
+
+int SheetHeight(std::size_t count, int columns) {
+  const std::size_t perRow = static_cast<std::size_t>(columns);
+  return static_cast<int>(std::max<std::size_t>(1, (count + perRow - 1) / perRow)) *
+             SheetCellHeight +
+         1;
+}
+
+}  // namespace
+
+Bitmap ContactSheet(std::span<const SheetIcon> icons, int columns, int scale) {
+  Bitmap sheet(SheetWidth(icons.size(), columns) * scale,
+               SheetHeight(icons.size(), columns) * scale);
+  EachSheetRow(icons, columns, [&](int y, std::span<const uint8_t> pixels) {
+    for (std::size_t x = 0; x < pixels.size(); ++x)
+      if (pixels[x] != 0) sheet.Fill(static_cast<int>(x) * scale, y * scale, scale, scale);
+  });
   return sheet;
+}
+
+bool PlanSheet(std::size_t count, int columns, int scale, bool fit, SheetLayout& layout) {
+  const int acrossFit = SheetCellsThatFit(SheetCellWidth, scale);
+  const int downFit = SheetCellsThatFit(SheetCellHeight, scale);
+  const int across = static_cast<int>(
+      std::min(std::max<std::size_t>(count, 1), static_cast<std::size_t>(columns)));
+  if (acrossFit < 1 || downFit < 1 || (across > acrossFit && !fit)) return false;
+  layout.columns = std::min(columns, acrossFit);
+  const std::size_t rows =
+      std::max<std::size_t>(1, (count + static_cast<std::size_t>(layout.columns) - 1) /
+                                   static_cast<std::size_t>(layout.columns));
+  layout.rowsPerPage = downFit;
+  layout.pages = static_cast<int>((rows + static_cast<std::size_t>(downFit) - 1) /
+                                  static_cast<std::size_t>(downFit));
+  return true;
+}
+
+struct PngRowEncoder::Stream {
+  z_stream z{};
+  bool ready = false;
+  Stream() {
+    // Run lengths: a sheet's rows repeat and hold long runs of one level;
+    // a quarter of the time of the default strategy, for a little more size.
+    ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) == Z_OK;
+  }
+  ~Stream() {
+    if (ready) deflateEnd(&z);
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // Compresses `data` onto the end of `out`; `flush` Z_FINISH at the end.
+  bool Put(std::span<const uint8_t> data, int flush, std::vector<uint8_t>& out) {
+    z.next_in = const_cast<Bytef*>(data.data());  // zlib's input is not written
+    z.avail_in = static_cast<uInt>(data.size());
+    for (;;) {
+      const std::size_t start = out.size();
+      const std::size_t room = std::max<std::size_t>(data.size() / 2 + 64, 4096);
+      out.resize(start + room);
+      z.next_out = out.data() + start;
+      z.avail_out = static_cast<uInt>(room);
+      const int status = deflate(&z, flush);
+      out.resize(start + (room - z.avail_out));
+      if (status == Z_STREAM_END) return true;
+      if (status != Z_OK && status != Z_BUF_ERROR) return false;
+      if (z.avail_in == 0 && z.avail_out != 0 && flush != Z_FINISH) return true;
+    }
+  }
+};
+
+PngRowEncoder::PngRowEncoder() : stream_(std::make_unique<Stream>()) {}
+PngRowEncoder::~PngRowEncoder() = default;
+
+bool PngRowEncoder::Begin(int width, int height, Inks inks) {
+  width_ = width;
+  height_ = height;
+  inks_ = inks;
+  rows_ = 0;
+  idat_.clear();
+  failed_ = !stream_->ready || deflateReset(&stream_->z) != Z_OK;
+  row_.assign(1 + (static_cast<std::size_t>(width) + 7) / 8, 0);
+  return !failed_;
+}
+
+bool PngRowEncoder::AddRow(std::span<const uint8_t> ink, int times) {
+  if (failed_ || times < 1 || rows_ + times > height_ ||
+      ink.size() != static_cast<std::size_t>(width_))
+    return !(failed_ = true);
+  // Filter "none", then the pixels, a set bit the background, as Encode's.
+  std::fill(row_.begin(), row_.end(), uint8_t{0xFF});
+  row_[0] = 0;
+  for (std::size_t x = 0; x < ink.size(); ++x)
+    if (ink[x] != 0) row_[1 + x / 8] = static_cast<uint8_t>(row_[1 + x / 8] & ~(0x80u >> (x % 8)));
+  for (int copy = 0; copy < times && !failed_; ++copy, ++rows_)
+    failed_ = !stream_->Put(row_, Z_NO_FLUSH, idat_);
+  return !failed_;
+}
+
+std::span<const uint8_t> PngRowEncoder::Finish() {
+  if (failed_ || rows_ != height_ || !stream_->Put({}, Z_FINISH, idat_)) return {};
+  file_.assign(PngSignature.begin(), PngSignature.end());
+  std::size_t chunk = BeginChunk(file_, "IHDR");
+  Put32(file_, static_cast<uint32_t>(width_));
+  Put32(file_, static_cast<uint32_t>(height_));
+  file_.push_back(1);
+  file_.push_back(inks_ == Inks::Lcd ? ColourTypePalette : ColourTypeGrey);
+  file_.insert(file_.end(), {0, 0, 0});
+  EndChunk(file_, chunk);
+  if (inks_ == Inks::Lcd) {
+    chunk = BeginChunk(file_, "PLTE");
+    for (const Rgb& colour : {LcdInk, LcdGlass})
+      file_.insert(file_.end(), {colour.red, colour.green, colour.blue});
+    EndChunk(file_, chunk);
+  }
+  chunk = BeginChunk(file_, "IDAT");
+  file_.insert(file_.end(), idat_.begin(), idat_.end());
+  EndChunk(file_, chunk);
+  EndChunk(file_, BeginChunk(file_, "IEND"));
+  return file_;
+}
+
+std::span<const uint8_t> EncodeSheetPage(std::span<const SheetIcon> icons,
+                                         const SheetLayout& layout, int page, int scale, Inks inks,
+                                         PngRowEncoder& encoder) {
+  const std::size_t first = static_cast<std::size_t>(page) * layout.iconsPerPage();
+  const std::span<const SheetIcon> on =
+      icons.subspan(std::min(first, icons.size()),
+                    std::min(layout.iconsPerPage(), icons.size() - std::min(first, icons.size())));
+  if (!encoder.Begin(SheetWidth(on.size(), layout.columns) * scale,
+                     SheetHeight(on.size(), layout.columns) * scale, inks))
+    return {};
+  std::vector<uint8_t> wide;
+  bool ok = true;
+  EachSheetRow(on, layout.columns, [&](int, std::span<const uint8_t> pixels) {
+    wide.resize(pixels.size() * static_cast<std::size_t>(scale));
+    for (std::size_t x = 0; x < pixels.size(); ++x)
+      std::fill_n(wide.begin() + static_cast<std::ptrdiff_t>(x * static_cast<std::size_t>(scale)),
+                  scale, pixels[x]);
+    ok = ok && encoder.AddRow(wide, scale);
+  });
+  return ok ? encoder.Finish() : std::span<const uint8_t>{};
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // One-bit pictures for a PC: palmtop icons enlarged, contact sheets, and
 // their PNG encoding.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,6 +86,68 @@ constexpr int SheetColumnsDefault = 11;  // as the gallery's grid
 // The icons in `columns` columns, row by row, each cell framed by a
 // one-pixel rule, everything at `scale`.
 Bitmap ContactSheet(std::span<const SheetIcon> icons, int columns, int scale);
+
+// A sheet's picture is at most this many pixels each way (what common
+// picture readers take); more icons go on further pages.
+constexpr int SheetSideLimit = 16000;
+
+// How a sheet of `count` icons is laid out: cells per row, rows per page,
+// and pages, each page at most SheetSideLimit pixels each way.
+struct SheetLayout {
+  int columns = 0;
+  int rowsPerPage = 0;
+  int pages = 0;
+  std::size_t iconsPerPage() const {
+    return static_cast<std::size_t>(columns) * static_cast<std::size_t>(rowsPerPage);
+  }
+};
+
+// The most cells of a row, or rows of a page, that fit at `scale`.
+constexpr int SheetCellsThatFit(int cellSide, int scale) {
+  return (SheetSideLimit / scale - 1) / cellSide;
+}
+
+// The layout for `count` icons in `columns` columns at `scale`. `fit`: fewer
+// columns when that many do not fit across. False, and `layout` untouched,
+// when they do not fit and `fit` is false.
+bool PlanSheet(std::size_t count, int columns, int scale, bool fit, SheetLayout& layout);
+
+// One-bit PNG pictures written a row at a time, so that a picture of any
+// size takes the memory of one row and of the compressed file.
+class PngRowEncoder {
+ public:
+  PngRowEncoder();
+  ~PngRowEncoder();
+  PngRowEncoder(const PngRowEncoder&) = delete;
+  PngRowEncoder& operator=(const PngRowEncoder&) = delete;
+
+  bool Begin(int width, int height, Inks inks);
+  // One row of `width` pixels, 1 = ink, given `times` times.
+  bool AddRow(std::span<const uint8_t> ink, int times = 1);
+  // The file's bytes, valid until the next Begin; empty when the compressor
+  // failed or the rows were not all given.
+  std::span<const uint8_t> Finish();
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+  std::vector<uint8_t> row_;
+  std::vector<uint8_t> idat_;
+  std::vector<uint8_t> file_;
+  int width_ = 0;
+  int height_ = 0;
+  int rows_ = 0;
+  Inks inks_ = Inks::BlackOnWhite;
+  bool failed_ = false;
+};
+
+// Page `page` (from 0) of the sheet of `icons` laid out by `layout`, as a
+// PNG: drawn a row of cells at a time at scale 1, each of its pixel rows
+// written `scale` times widened `scale` times. Empty when the compressor
+// failed.
+std::span<const uint8_t> EncodeSheetPage(std::span<const SheetIcon> icons,
+                                         const SheetLayout& layout, int page, int scale, Inks inks,
+                                         PngRowEncoder& encoder);
 
 // Draws `text` with its top left at (x, y) in the sheet's 5 x 7 font, each
 // character 6 pixels apart, at `scale`. Characters without a glyph are

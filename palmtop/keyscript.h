@@ -2,6 +2,7 @@
 // The launcher's key script: whitespace-separated tokens, each a key, a key
 // held only on the port (Alt), or a screenshot.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace palmtop {
+
+// The most bytes a key script may hold (a file or --keys): a megabyte types
+// for hours, and a file without end (/dev/zero) is refused, not read whole.
+constexpr std::size_t KeyScriptLimit = std::size_t{1} << 20;
 
 struct ScriptToken {
   enum class Kind : uint8_t { Key, PortOnly, Shot };

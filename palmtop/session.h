@@ -79,7 +79,7 @@ struct Session {
   pthread_mutex_t lock;  // process-shared and robust; guards keyboard, driver, clipboard
   // Bumped by NotifyChange after any change of the above; a futex word, so a
   // waiter or waker that dies leaves nothing behind but a count.
-  alignas(std::atomic_ref<uint32_t>::required_alignment) uint32_t changes = 0;
+  alignas(SharedWordAlignment) uint32_t changes = 0;
 
   Screen screen;
   uint32_t screenSerial = 0;  // bumped after each drawing call
@@ -142,17 +142,37 @@ void InitSession(Session& session);
 int64_t MonotonicNanoseconds();
 int64_t SessionLocalTime(const Session& session);  // seconds, local, as if UTC
 
-// Takes the lock, also from a program that died holding it.
+// What became of an attempt to take the session's lock.
+enum class LockResult : uint8_t {
+  Taken,    // held now, also from a program that died holding it
+  Held,     // another process kept it for the whole wait
+  Damaged,  // its memory holds what no lock holds: nothing was waited for
+};
+// How long a program waits for the lock before it ends: far beyond any
+// service call, which holds it for microseconds.
+constexpr int64_t LockWaitNanoseconds = 10'000'000'000;
+// The status of a program that ended because the lock was kept from it.
+constexpr int StatusLockKept = 126;
+
+// What is wrong with the lock's own memory (a kind of lock or an owner that
+// no lock of a session has), or nullptr.
+const char* LockFault(const Session& session);
+// Takes the lock within LockWaitNanoseconds, else ends this program: one
+// line on standard error, then 126 when the lock was kept from it, 125 when
+// the lock is damaged.
 void LockSession(Session& session);
-// The same, unless `nanoseconds` pass first: false, and the lock not taken.
-bool LockSessionWithin(Session& session, int64_t nanoseconds);
+// Takes the lock unless `nanoseconds` pass first or the lock is damaged.
+LockResult LockSessionWithin(Session& session, int64_t nanoseconds);
+// Lets go of a lock taken by either; a lock damaged while held is left.
+void UnlockSession(Session& session);
 // With the lock held: sleeps until the next NotifyChange or until
-// `nanoseconds` pass (it may also wake early; callers look again).
+// `nanoseconds` pass (it may also wake early; callers look again), then
+// takes the lock again as LockSession does.
 void WaitForChange(Session& session, int64_t nanoseconds);
-// The same, but gives up retaking the lock after `lockNanoseconds` more:
-// false, and the lock not held. For the launcher, which a program that
-// keeps the lock must not hold up for ever.
-bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds);
+// The same, but gives up retaking the lock after `lockNanoseconds` more,
+// the lock not held. For the launcher, which a program that keeps the lock
+// must not hold up for ever.
+LockResult WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds);
 // Wakes every process waiting for a change. Never blocks.
 void NotifyChange(Session& session);
 
@@ -184,15 +204,40 @@ int OpenTraceFile(const Session& session);
 // several programs never mix.
 void WriteTraceLine(int fd, std::string_view line);
 
+// The lock for a scope. Taken as LockSession takes it, or within a bound:
+// then `held` tells whether it was.
 class SessionLock {
  public:
   explicit SessionLock(Session& s) : s_(s) { LockSession(s_); }
-  ~SessionLock() { pthread_mutex_unlock(&s_.lock); }
+  SessionLock(Session& s, int64_t nanoseconds) : s_(s), held_(false) { Retry(nanoseconds); }
+  ~SessionLock() { Unlock(); }
   SessionLock(const SessionLock&) = delete;
   SessionLock& operator=(const SessionLock&) = delete;
 
+  bool held() const { return held_; }
+  // Lets go before the scope ends.
+  void Unlock() {
+    if (held_) UnlockSession(s_);
+    held_ = false;
+  }
+  // Tries again to take it, within a bound; Taken when it is held already.
+  LockResult Retry(int64_t nanoseconds) {
+    if (held_) return LockResult::Taken;
+    const LockResult result = LockSessionWithin(s_, nanoseconds);
+    held_ = result == LockResult::Taken;
+    return result;
+  }
+  // WaitForChangeWithin when it is held, else Retry.
+  LockResult Wait(int64_t nanoseconds, int64_t lockNanoseconds) {
+    if (!held_) return Retry(lockNanoseconds);
+    const LockResult result = WaitForChangeWithin(s_, nanoseconds, lockNanoseconds);
+    held_ = result == LockResult::Taken;
+    return result;
+  }
+
  private:
   Session& s_;
+  bool held_ = true;
 };
 
 }  // namespace palmtop

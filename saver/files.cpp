@@ -6,6 +6,7 @@
 
 #include "icons/picture.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 
 namespace dos = platform::dos;
 
@@ -104,20 +105,7 @@ std::string NextFreeName(std::string_view directory) {
 }
 
 bool ValidDosName(std::string_view path) {
-  const std::string_view name = LastPart(path);
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-  if (extension.find('.') != std::string_view::npos) return false;
-  for (const char c : name) {
-    if (c == '.') continue;
-    if (static_cast<unsigned char>(c) < 0x20 ||
-        std::string_view("*?/\\:\"<>|+=;,[] ").find(c) != std::string_view::npos)
-      return false;
-  }
-  return true;
+  return platform::dos::IsValidName(LastPart(path));
 }
 
 icons::Check WriteIcon(std::string_view path, const icons::PalmtopImage& icon) {

@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(
-  # The build: compiler, CMake and Ninja, the libraries, the manual pages.
+  # The build: compiler, CMake and Ninja, the libraries.
   cmake
   ninja-build
   g++
@@ -22,7 +22,6 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
-  help2man
   python3
 
   # The window tests: a virtual X display, keys typed into it, its screenshots.
@@ -41,9 +40,26 @@ packages=(
   # The install and package checks: the manual pages, the Debian package and
   # its review.
   man-db
+  mandoc
+  groff-base
   dpkg-dev
   file
   lintian
+
+  # The desktop's checks: the entries', metainfo's and MIME type's own
+  # validators and xdg-utils with both of its ways to ask for a file's type.
+  desktop-file-utils
+  appstream
+  shared-mime-info
+  xdg-utils
+  libfile-mimeinfo-perl
+  libglib2.0-bin
+
+  # The web page (tests/web/run.sh): Debian's Emscripten, and the browser and
+  # Node its checks run in (npm too, where the nodejs package lacks it).
+  emscripten
+  chromium
+  nodejs
 
   # CI: the lint, the sanitizer and fuzz builds (clang with its runtime).
   clang-format

@@ -127,7 +127,9 @@ Candidates NamesBetween(const Listing& all, std::string_view from,
   auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
   auto first = std::lower_bound(all.names.begin(), all.names.end(), from, below);
   auto last = to ? std::lower_bound(first, all.names.end(), *to, below) : all.names.end();
-  return {first, last};
+  // From offsets: libc++ 13 (the web build's) has no span(first, last).
+  return Candidates(all.names).subspan(static_cast<std::size_t>(first - all.names.begin()),
+                                       static_cast<std::size_t>(last - first));
 }
 
 // Walks the candidates in order and calls `take` with each visible entry, one

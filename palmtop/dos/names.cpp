@@ -4,22 +4,13 @@
 #include <cstdio>
 
 #include "palmtop/dos.h"
+#include "platform/dos_names.h"
 
 namespace palmtop::dos {
 namespace {
 
-constexpr std::size_t BaseLength = 8;
-constexpr std::size_t ExtensionLength = 3;
-constexpr std::string_view Forbidden = "*?/\\:\"<>|+=;,[].";
-
-bool IsNameCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x7F && Forbidden.find(c) == std::string_view::npos;
-}
-
-bool AllNameCharacters(std::string_view part) {
-  return std::all_of(part.begin(), part.end(), IsNameCharacter);
-}
+constexpr std::size_t BaseLength = platform::dos::NameBaseLength;
+constexpr std::size_t ExtensionLength = platform::dos::NameExtensionLength;
 
 char Capital(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -84,12 +75,7 @@ int ProgramDrive(std::string_view argument0) {
 }
 
 bool IsValidName(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  if (base.empty() || base.size() > BaseLength || !AllNameCharacters(base)) return false;
-  if (dot == std::string_view::npos) return true;
-  const std::string_view extension = name.substr(dot + 1);
-  return !extension.empty() && extension.size() <= ExtensionLength && AllNameCharacters(extension);
+  return platform::dos::IsValidName(name);
 }
 
 std::string Capitals(std::string_view name) {

@@ -1,7 +1,9 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
@@ -28,6 +30,38 @@ int HeldTooLong(Session& session, const Program& program, const LaunchOptions& o
   return StatusTimeout;
 }
 
+int Damaged(const Program& program, const char* fault) {
+  EndProgramGroup(program);
+  std::fprintf(stderr, "palmtop: the session's memory is damaged (%s); the programs end\n", fault);
+  return StatusLauncherError;
+}
+
+bool EndsWithin(const Program& program, int64_t nanoseconds) {
+  const int64_t until = MonotonicNanoseconds() + nanoseconds;
+  while (!program.ended && MonotonicNanoseconds() < until) usleep(1000);
+  return program.ended;
+}
+
+// Takes the lock again after a sleep of `sleep`, looking every poll whether
+// the program has ended meanwhile (a program that could not take it either
+// ends by itself and says why). Nothing when the lock is held.
+std::optional<int> Retake(SessionLock& lock, Session& session, const Program& program,
+                          const LaunchOptions& options, int64_t sleep) {
+  const int64_t timeout = static_cast<int64_t>(options.timeout) * 1000000000;
+  const int64_t since = MonotonicNanoseconds();
+  for (LockResult r = lock.Wait(sleep, PollNanoseconds);; r = lock.Retry(PollNanoseconds)) {
+    if (r == LockResult::Taken) return {};
+    // A program that found the damage first says so itself as it ends.
+    if (r == LockResult::Damaged && !EndsWithin(program, PollNanoseconds))
+      return Damaged(program, "session lock damaged");
+    if (program.ended) {
+      if (!options.screenshot.empty()) Shoot(session, options.screenshot);
+      return program.status;
+    }
+    if (MonotonicNanoseconds() - since > timeout) return HeldTooLong(session, program, options);
+  }
+}
+
 }  // namespace
 
 void EndProgramGroup(const Program& program) {
@@ -38,28 +72,27 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
   const std::vector<ScriptToken>& tokens = options.keys.tokens;
   std::size_t next = 0;
   const int64_t timeout = static_cast<int64_t>(options.timeout) * 1000000000;
-  if (!LockSessionWithin(session, timeout)) return HeldTooLong(session, program, options);
+  SessionLock lock(session, PollNanoseconds);
+  if (!lock.held())
+    if (std::optional<int> end = Retake(lock, session, program, options, 0)) return *end;
   for (;;) {
     KeyDriver& d = session.driver;
     if (program.ended) break;
     if (const char* fault = SessionFault(session)) {
-      pthread_mutex_unlock(&session.lock);
-      EndProgramGroup(program);
-      std::fprintf(stderr, "palmtop: the session's memory is damaged (%s); the programs end\n",
-                   fault);
-      return StatusLauncherError;
+      lock.Unlock();
+      return Damaged(program, fault);
     }
     if (d.request == d.answer) {
       if (MonotonicNanoseconds() - d.lastWait > timeout) {
-        pthread_mutex_unlock(&session.lock);
+        lock.Unlock();
         EndProgramGroup(program);
         std::fprintf(stderr, "palmtop: the program neither ended nor waited for a key in %d s\n",
                      options.timeout);
         if (!options.screenshot.empty()) Shoot(session, options.screenshot);
         return StatusTimeout;
       }
-      if (!WaitForChangeWithin(session, PollNanoseconds, timeout))
-        return HeldTooLong(session, program, options);
+      if (std::optional<int> end = Retake(lock, session, program, options, PollNanoseconds))
+        return *end;
       continue;
     }
     // A program waits: hand it the next token, never more than one key.
@@ -68,7 +101,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
       if (next >= tokens.size()) {
         d.exhausted = true;
         if (!options.screenshot.empty()) Shoot(session, options.screenshot);
-        pthread_mutex_unlock(&session.lock);
+        lock.Unlock();
         EndProgramGroup(program);
         return StatusScriptOut;
       }
@@ -87,7 +120,7 @@ int RunHeadless(Session& session, Program& program, const LaunchOptions& options
     d.answer = d.request;
     NotifyChange(session);
   }
-  pthread_mutex_unlock(&session.lock);
+  lock.Unlock();
   if (!options.screenshot.empty()) Shoot(session, options.screenshot);
   return program.status;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,12 @@ namespace {
 
 // The watch thread only waits and takes the lock.
 constexpr std::size_t WatchStackBytes = 256 * 1024;
+constexpr int64_t WatchLockNanoseconds = 100'000'000;
 
 Program* running = nullptr;
+
+// The trace as the launcher opened it, for the launcher's own lines.
+int launcherTrace = -1;
 
 // Whatever ends the launcher ends the programs with it.
 void OnSignal(int signal) {
@@ -95,18 +100,27 @@ bool StartTrace(Session& s, const std::string& file, std::string& error) {
     error = "trace file name too long";
     return false;
   }
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never waits for a FIFO's reader; once open, the launcher's end of it
+  // stays open for the run, so that its reader reads to the run's end.
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0 && errno == ENXIO) {
+    std::fprintf(stderr, "palmtop: no trace: nothing reads the FIFO %s\n", file.c_str());
+    return true;
+  }
   if (fd < 0) {
     error = "cannot write trace file " + file;
     return false;
   }
-  close(fd);
   std::string path = RealPath(file);
   if (path.empty()) path = file;
   if (path.size() >= s.traceFile.size()) {
+    close(fd);
     error = "trace file name too long";
     return false;
   }
+  fcntl(fd, F_SETFL, O_APPEND | O_NONBLOCK);  // after the programs' lines, as theirs are
+  if (launcherTrace >= 0) close(launcherTrace);
+  launcherTrace = fd;
   std::memcpy(s.traceFile.data(), path.c_str(), path.size() + 1);
   return true;
 }
@@ -184,7 +198,9 @@ void* ProgramWatch::Watch(void* self) {
   Session& s = *watch.session_;
   Program& program = *watch.program_;
   const int status = dos::WaitProgram(program.pid);
-  SessionLock lock(s);
+  // Under the lock when it can be had, so that a waiter sees the end at once;
+  // one kept from the launcher (or damaged) must not keep the end unseen.
+  SessionLock lock(s, WatchLockNanoseconds);
   program.status = status < 0 ? StatusLauncherError : status;
   program.ended = true;
   NotifyChange(s);
@@ -196,10 +212,8 @@ bool StartProgram(Session& s, Program& program, const ResolvedProgram& resolved,
                   const std::vector<std::string>& arguments, ProgramWatch& watch) {
   std::vector<std::string> args{resolved.argument0};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  if (const int trace = OpenTraceFile(s); trace >= 0) {
-    WriteTraceLine(trace, "palmtop " + dos::StartLine(resolved.argument0, args));
-    close(trace);
-  }
+  // Without waiting: a full pipe costs the line, never the run.
+  WriteTraceLine(launcherTrace, "palmtop " + dos::StartLine(resolved.argument0, args));
   program.pid = dos::SpawnProgram(resolved.hostFile, args, 0);
   if (program.pid < 0) return false;
   if (!watch.Start(s, program)) {

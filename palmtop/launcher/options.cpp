@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <string>
 
 #include "palmtop/args.h"
 #include "palmtop/launcher.h"
@@ -30,6 +30,26 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   const unsigned doy = (153 * march + 2) / 5 + d - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+int ClockField(std::string_view text, std::size_t at, std::size_t size) {
+  int n = 0;
+  std::from_chars(text.data() + at, text.data() + at + size, n);
+  return n;
+}
+
+// Of a text whose shape ClockSyntaxValid accepts.
+bool ClockDateExists(std::string_view text) {
+  const int y = ClockField(text, 0, 4), mo = ClockField(text, 5, 2), d = ClockField(text, 8, 2);
+  static constexpr std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return mo >= 1 && mo <= 12 && d >= 1 && d <= days[static_cast<std::size_t>(mo - 1)] &&
+         !(mo == 2 && d == 29 && !leap);
+}
+
+bool ClockTimeExists(std::string_view text) {
+  return ClockField(text, 11, 2) <= 23 && ClockField(text, 14, 2) <= 59 &&
+         ClockField(text, 17, 2) <= 59;
 }
 
 // What one option does with its value (empty for a flag); false and a
@@ -78,6 +98,8 @@ bool TakeDrive(OptionReader& r, std::string_view v) {
 bool TakeScript(OptionReader& r, std::string_view text) {
   if (r.keysGiven) return r.Fail("only one of --keys and --keys-file may be given, once");
   r.keysGiven = true;
+  if (text.size() > KeyScriptLimit)
+    return r.Fail("the key script is over " + std::to_string(KeyScriptLimit) + " bytes");
   r.options.keys = ParseKeyScript(text);
   if (!r.options.keys.error.empty()) return r.Fail(r.options.keys.error);
   return true;
@@ -90,9 +112,15 @@ bool TakeKeysFile(OptionReader& r, std::string_view v) {
     return r.Fail("cannot read key file " + file + ": it is a directory");
   std::ifstream in(file, std::ios::binary);
   if (!in) return r.Fail("cannot read key file " + file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return TakeScript(r, text.str());
+  // One byte past the limit tells a script that is too long, read no further.
+  std::string text(KeyScriptLimit + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return r.Fail("cannot read key file " + file);
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > KeyScriptLimit)
+    return r.Fail("key file " + file + " is over " + std::to_string(KeyScriptLimit) +
+                  " bytes, the most a key script may hold");
+  return TakeScript(r, text);
 }
 
 bool TakeScreenshot(OptionReader& r, std::string_view v) {
@@ -105,6 +133,10 @@ bool TakeScreenshot(OptionReader& r, std::string_view v) {
 bool TakeClock(OptionReader& r, std::string_view v) {
   if (!ClockSyntaxValid(v)) return r.Fail("--clock wants YYYY-MM-DDTHH:MM:SS: " + std::string(v));
   r.options.clock = ParseClock(v);
+  if (!r.options.clock && !ClockDateExists(v))
+    return r.Fail("--clock: the date " + std::string(v.substr(0, 10)) + " does not exist");
+  if (!r.options.clock && !ClockTimeExists(v))
+    return r.Fail("--clock: the time " + std::string(v.substr(11)) + " does not exist");
   if (!r.options.clock)
     return r.Fail(std::string("--clock wants a time from ") + ClockEarliestText + " to " +
                   ClockLatestText + ": " + std::string(v));
@@ -265,19 +297,9 @@ bool ClockSyntaxValid(std::string_view text) {
 }
 
 std::optional<int64_t> ParseClock(std::string_view text) {
-  if (!ClockSyntaxValid(text)) return {};
-  auto field = [&](std::size_t at, std::size_t size) {
-    int n = 0;
-    std::from_chars(text.data() + at, text.data() + at + size, n);
-    return n;
-  };
-  const int y = field(0, 4), mo = field(5, 2), d = field(8, 2);
-  const int h = field(11, 2), mi = field(14, 2), s = field(17, 2);
-  static constexpr std::array<int, 12> days = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (mo < 1 || mo > 12 || d < 1 || d > days[static_cast<std::size_t>(mo - 1)] ||
-      (mo == 2 && d == 29 && !leap) || h > 23 || mi > 59 || s > 59)
-    return {};
+  if (!ClockSyntaxValid(text) || !ClockDateExists(text) || !ClockTimeExists(text)) return {};
+  const int y = ClockField(text, 0, 4), mo = ClockField(text, 5, 2), d = ClockField(text, 8, 2);
+  const int h = ClockField(text, 11, 2), mi = ClockField(text, 14, 2), s = ClockField(text, 17, 2);
   const int64_t t = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
                     h * 3600 + mi * 60 + s;
   if (t < ClockEarliest || t > ClockLatest) return {};

@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "desktop/window_icon.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
 #include "palmtop/launcher.h"
@@ -28,7 +30,6 @@
 #include "palmtop/launcher/front_end.h"
 #include "palmtop/launcher/keymap.h"
 #include "palmtop/screenshot.h"
-#include "window_icon.h"
 
 extern char** environ;
 
@@ -43,6 +44,10 @@ constexpr uint32_t GlassColour = 0xFFA0A8A0;
 // While a program draws, the watcher hands on the screen's changes at most
 // this often: a burst of drawing calls becomes one picture.
 constexpr auto WatchSpacing = std::chrono::milliseconds(4);
+
+// A lock kept from the window costs a key, never the window: closing it
+// must still work.
+constexpr int64_t WindowLockNanoseconds = 100'000'000;
 
 // ---- The window -------------------------------------------------------------
 
@@ -201,34 +206,14 @@ struct SurfaceDelete {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// The window's icon: the palmtop icon of the art, ink on the glass colour,
-// centred on a 48 x 48 picture.
-constexpr int WindowIconSize = 48;
+// The window's icon: the application's icon of the desktop's menus.
 void SetIcon(SDL_Window* window) {
-  std::unique_ptr<SDL_Surface, SurfaceDelete> icon(SDL_CreateRGBSurfaceWithFormat(
-      0, WindowIconSize, WindowIconSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  const std::span<const uint8_t> pixels = desktop::WindowIconRgba();
+  constexpr int size = desktop::WindowIconSize;
+  if (pixels.size() != static_cast<std::size_t>(size * size * 4)) return;
+  std::unique_ptr<SDL_Surface, SurfaceDelete> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(pixels.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32));
   if (!icon) return;
-  SDL_FillRect(icon.get(), nullptr, GlassColour);
-  std::vector<std::string_view> rows;
-  for (std::string_view art = WindowIconArt; !art.empty();) {
-    const std::size_t end = art.find('\n');
-    rows.push_back(art.substr(0, end));
-    if (end == std::string_view::npos) break;
-    art.remove_prefix(end + 1);
-  }
-  if (!rows.empty() && rows.back().empty()) rows.pop_back();
-  const int top = (WindowIconSize - static_cast<int>(rows.size())) / 2;
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    const int left = (WindowIconSize - static_cast<int>(rows[y].size())) / 2;
-    for (std::size_t x = 0; x < rows[y].size(); ++x) {
-      const int px = left + static_cast<int>(x), py = top + static_cast<int>(y);
-      if (rows[y][x] != '#' || px < 0 || py < 0 || px >= WindowIconSize || py >= WindowIconSize)
-        continue;
-      auto* row =
-          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + py * icon->pitch);
-      row[px] = InkColour;
-    }
-  }
   SDL_SetWindowIcon(window, icon.get());
 }
 
@@ -305,7 +290,7 @@ class Front {
     SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
     SDL_StopTextInput();  // keys are mapped from key events; no input method
     {
-      SessionLock lock(session_);
+      SessionLock lock(session_, WindowLockNanoseconds);
       clipboardSeen_ = SerialValue(session_.clipboard.serial);
     }
     return true;
@@ -394,7 +379,8 @@ class Front {
     // Keys held on the port do not repeat: a menu must not open and close.
     if (e.repeat && key->port != 0) return;
     if (key->code == PasteCode) ImportClipboard();
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     // A new key ends what the port showed, as the scripted keys do, unless
     // that key is still held down (Alt held while a letter is typed).
     Keyboard& kb = session_.keyboard;
@@ -414,7 +400,8 @@ class Front {
 
   // The port key `make` is no longer held (0: none is).
   void Held(uint8_t make) {
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     Keyboard& kb = session_.keyboard;
     if (make == 0 || kb.windowHeld == make) {
       kb.windowHeld = 0;
@@ -445,7 +432,8 @@ class Front {
     if (SerialValue(session_.clipboard.serial) == clipboardSeen_) return;
     std::string text;
     {
-      SessionLock lock(session_);
+      SessionLock lock(session_, WindowLockNanoseconds);
+      if (!lock.held()) return;
       Clipboard& c = session_.clipboard;
       if (SerialValue(c.serial) == clipboardSeen_ || c.open) return;
       clipboardSeen_ = SerialValue(c.serial);
@@ -464,7 +452,8 @@ class Front {
     if (desktop == nullptr) return;
     std::string text = ToPalmtop(desktop);
     SDL_free(desktop);
-    SessionLock lock(session_);
+    SessionLock lock(session_, WindowLockNanoseconds);
+    if (!lock.held()) return;
     Clipboard& c = session_.clipboard;
     if (c.open) return;
     std::copy(text.begin(), text.end(), c.text.begin());

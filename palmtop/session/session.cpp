@@ -82,17 +82,64 @@ bool Terminated(const std::array<char, HostPathCapacity>& text) {
   return std::find(text.begin(), text.end(), '\0') != text.end();
 }
 
-}  // namespace
-
-void InitSession(Session& session) {
+void InitLock(pthread_mutex_t& lock) {
   pthread_mutexattr_t ma;
   pthread_mutexattr_init(&ma);
   pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
   // A program that dies holding the lock must not freeze the palmtop.
   pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
-  pthread_mutex_init(&session.lock, &ma);
+  pthread_mutex_init(&lock, &ma);
   pthread_mutexattr_destroy(&ma);
+}
 
+// No task id reaches this (the kernel's own limit on process ids).
+constexpr uint32_t TaskIdLimit = uint32_t{1} << 22;
+constexpr uint32_t FutexTidMask = 0x3FFFFFFF;
+
+// The C library trusts the lock's memory: a kind it does not expect sends it
+// down paths that assert or wait on priorities. So the kind and the owner
+// are looked at before each call into it.
+int LockKind(const pthread_mutex_t& lock) {
+  return __atomic_load_n(&lock.__data.__kind, __ATOMIC_RELAXED);
+}
+
+int ExpectedLockKind() {
+  static const int kind = [] {
+    pthread_mutex_t reference;
+    InitLock(reference);
+    const int k = LockKind(reference);
+    pthread_mutex_destroy(&reference);
+    return k;
+  }();
+  return kind;
+}
+
+// pthread_mutex_clocklock until `nanoseconds` from now.
+int LockBy(pthread_mutex_t& lock, int64_t nanoseconds) {
+  const int64_t at = MonotonicNanoseconds() + std::max<int64_t>(nanoseconds, 0);
+  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
+  int result = 0;
+  do {
+    result = pthread_mutex_clocklock(&lock, CLOCK_MONOTONIC, &deadline);
+  } while (result == EINTR);
+  return result;
+}
+
+[[noreturn]] void EndKept() {
+  const std::string fault = "the session's lock was kept from this program for " +
+                            std::to_string(LockWaitNanoseconds / 1000000000) + " s";
+  if (damageHandler != nullptr) damageHandler(fault.c_str());
+  const std::string line = "palmtop: " + fault + "; the program ends\n";
+  signal(SIGPIPE, SIG_IGN);
+  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+  _exit(StatusLockKept);
+}
+
+}  // namespace
+
+void InitSession(Session& session) {
+  InitLock(session.lock);
   session.changes = 0;
   session.magic = SessionMagic;
   session.version = SessionVersion;
@@ -166,19 +213,45 @@ int64_t SessionLocalTime(const Session& session) {
   return session.clockBase + (MonotonicNanoseconds() / 1000000000 - session.clockStart);
 }
 
-void LockSession(Session& session) {
-  if (pthread_mutex_lock(&session.lock) == EOWNERDEAD) pthread_mutex_consistent(&session.lock);
+const char* LockFault(const Session& session) {
+  if (LockKind(session.lock) != ExpectedLockKind()) return "session lock damaged";
+  const auto word =
+      static_cast<uint32_t>(__atomic_load_n(&session.lock.__data.__lock, __ATOMIC_RELAXED));
+  if ((word & FutexTidMask) >= TaskIdLimit) return "session lock damaged";
+  return nullptr;
 }
 
-bool LockSessionWithin(Session& session, int64_t nanoseconds) {
-  const int64_t at = MonotonicNanoseconds() + std::max<int64_t>(nanoseconds, 0);
-  const timespec deadline{static_cast<time_t>(at / 1000000000), static_cast<long>(at % 1000000000)};
-  int result = 0;
-  do {
-    result = pthread_mutex_clocklock(&session.lock, CLOCK_MONOTONIC, &deadline);
-  } while (result == EINTR);
-  if (result == EOWNERDEAD) pthread_mutex_consistent(&session.lock);
-  return result == 0 || result == EOWNERDEAD;
+void LockSession(Session& session) {
+  switch (LockSessionWithin(session, LockWaitNanoseconds)) {
+    case LockResult::Taken:
+      return;
+    case LockResult::Held:
+      EndKept();
+    case LockResult::Damaged:
+      break;
+  }
+  EndDamaged("session lock damaged");
+}
+
+LockResult LockSessionWithin(Session& session, int64_t nanoseconds) {
+  if (LockFault(session) != nullptr) return LockResult::Damaged;
+  int result = pthread_mutex_trylock(&session.lock);  // the common case reads no clock
+  if (result == EBUSY) result = LockBy(session.lock, nanoseconds);
+  switch (result) {
+    case 0:
+      return LockResult::Taken;
+    case EOWNERDEAD:
+      pthread_mutex_consistent(&session.lock);
+      return LockResult::Taken;
+    case ETIMEDOUT:
+      return LockResult::Held;
+    default:  // not recoverable, or not a lock at all
+      return LockResult::Damaged;
+  }
+}
+
+void UnlockSession(Session& session) {
+  if (LockKind(session.lock) == ExpectedLockKind()) pthread_mutex_unlock(&session.lock);
 }
 
 namespace {
@@ -188,7 +261,7 @@ void SleepUnlocked(Session& session, int64_t nanoseconds) {
   // Read under the lock, so that a change made after it was let go wakes the
   // wait (the word no longer holds `seen`) instead of being missed.
   const uint32_t seen = std::atomic_ref<uint32_t>(session.changes).load();
-  pthread_mutex_unlock(&session.lock);
+  UnlockSession(session);
   const int64_t wait = std::max<int64_t>(nanoseconds, 0);
   const timespec timeout{static_cast<time_t>(wait / 1000000000),
                          static_cast<long>(wait % 1000000000)};
@@ -202,7 +275,7 @@ void WaitForChange(Session& session, int64_t nanoseconds) {
   LockSession(session);
 }
 
-bool WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds) {
+LockResult WaitForChangeWithin(Session& session, int64_t nanoseconds, int64_t lockNanoseconds) {
   SleepUnlocked(session, nanoseconds);
   return LockSessionWithin(session, lockNanoseconds);
 }
@@ -265,15 +338,31 @@ void SetDamageHandlerForTesting(DamageHandler handler) {
 
 int OpenTraceFile(const Session& session) {
   if (session.traceFile[0] == '\0' || !Terminated(session.traceFile)) return -1;
-  return open(session.traceFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A FIFO that nobody reads fails at once instead of waiting for a reader.
+  const int fd =
+      open(session.traceFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd >= 0) fcntl(fd, F_SETFL, O_APPEND);
+  return fd;
 }
 
 void WriteTraceLine(int fd, std::string_view line) {
   if (fd < 0) return;
   std::string text(line);
   text += '\n';
-  ssize_t ignored = write(fd, text.data(), text.size());
-  (void)ignored;
+  // A reader that has gone ends the trace, not the program: the write's
+  // SIGPIPE is held back and taken away again.
+  sigset_t pipeSignal, saved, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t written = write(fd, text.data(), text.size());
+  if (written < 0 && errno == EPIPE && !alreadyPending) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
 }  // namespace palmtop

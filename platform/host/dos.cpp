@@ -18,6 +18,7 @@
 
 #include "palmtop/dos.h"
 #include "palmtop/keyboard.h"
+#include "palmtop/rename_no_replace.h"
 #include "platform/host/process.h"
 
 namespace platform::dos {
@@ -141,9 +142,7 @@ std::optional<Written> WrittenFile(std::string_view target) {
 bool MoveInPlace(const std::string& temporary, std::string_view target) {
   std::optional<Written> written = WrittenFile(target);
   if (written && !written->replaces) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, written->hostPath.c_str(),
-                  RENAME_NOREPLACE) == 0)
-      return true;
+    if (palmtop::RenameNoReplace(temporary, written->hostPath) == 0) return true;
     if (errno != EEXIST) return false;
     written = WrittenFile(target);
     if (written && !written->replaces) return false;

@@ -165,11 +165,29 @@ TEST_F(FilesTest, OutputNamesFollowAnExistingSpellingAndTheChosenDirectory) {
   EXPECT_EQ(into.For("/other/apple.ico", ".png").takenBy, "/elsewhere/apple.ico");
 }
 
-TEST(DosNameTest, AcceptsWhatThePalmtopShows) {
-  for (const char* name : {"A.ICN", "ABCDEFGH.ICN", "MY ICON.ICN", "X", "A-B_C~1.I", "12345678"})
-    EXPECT_TRUE(cli::IsDosName(name)) << name;
-  for (const char* name : {"ABCDEFGHI.ICN", "A.ICNX", "A.B.C", ".ICN", "A+B.ICN", "A;B", "", ".."})
-    EXPECT_FALSE(cli::IsDosName(name)) << name;
+TEST(DosStemTest, KeepsAnEightDotThreeNameAndCutsTheRestWithANumber) {
+  struct Case {
+    const char* stem;
+    int number;
+    const char* made;
+  };
+  const Case cases[] = {
+      {"document", 0, "DOCUMENT"},
+      {"Document Two", 0, ""},
+      {"Document Two", 1, "DOCUME~1"},
+      {"documents", 12, "DOCUM~12"},
+      {"a b", 0, ""},
+      {"a b", 1, "AB~1"},
+      {"x", 3, "X~3"},
+      {"\xE6\x97\xA5", 1, "ICON~1"},
+      {"B\xC3\xA4ume", 2, "BUME~2"},
+      {"a+b;c", 1, "ABC~1"},
+      {"", 1, "ICON~1"},
+      {"ok-1_2", 0, "OK-1_2"},
+      {"n", 999999, "N~999999"},
+      {"n", 1000000, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cli::DosStem(c.stem, c.number), c.made) << c.stem;
 }
 
 }  // namespace

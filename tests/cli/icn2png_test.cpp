@@ -111,7 +111,7 @@ TEST_F(Icn2PngTest, NetpbmReadsTheSamePixels) {
     GTEST_SKIP() << "netpbm's pngtopnm is not installed";
   const icons::PalmtopImage icon = RandomIcon(2);
   e2e::WriteFile(dir_ / "DOTS.ICN", Bytes(icon));
-  ASSERT_EQ(Icn2Png({(dir_ / "DOTS.ICN").string(), "-o", (dir_ / "png").string()}).status, 0);
+  ASSERT_EQ(Icn2Png({(dir_ / "DOTS.ICN").string(), "-o", (dir_ / "png").string() + "/"}).status, 0);
   const e2e::RunResult pnm =
       e2e::Run({"/bin/sh", "-c", "pngtopnm \"$0\" > \"$1\"", (dir_ / "png" / "DOTS.png").string(),
                 (dir_ / "dots.pnm").string()});

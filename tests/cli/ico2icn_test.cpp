@@ -113,12 +113,13 @@ TEST_F(Ico2IcnTest, RefusedFilesAreNamedWithTheIconLayersMessagesAndWriteNothing
        (dir_ / "PALMTOP.ICN").string(), (dir_ / "FOLDER.ICO").string()});
   EXPECT_EQ(run.status, 1);
   const std::string d = dir_.path().string() + "/";
-  EXPECT_EQ(run.err,
-            "ico2icn: " + d + "SHORT.ICO: icon entry 1 reaches past the end of the file\n" +
-                "ico2icn: " + missing + ": No such file or directory\n" + "ico2icn: " + d +
-                "LYING.ICO: icon entry 1 reaches past the end of the file\n" + "ico2icn: " + d +
-                "PALMTOP.ICN: not a Windows icon, cursor, PNG or BMP file\n" + "ico2icn: " + d +
-                "FOLDER.ICO: Is a directory\n");
+  EXPECT_EQ(run.err, "ico2icn: " + d +
+                         "SHORT.ICO: icon entry 1 reaches past the end of the file\n" +
+                         "ico2icn: " + missing + ": No such file or directory\n" + "ico2icn: " + d +
+                         "LYING.ICO: icon entry 1 reaches past the end of the file\n" +
+                         "ico2icn: " + d + "PALMTOP.ICN: not converted: its output " + d +
+                         "PALMTOP.ICN would replace the input " + d + "PALMTOP.ICN\n" +
+                         "ico2icn: " + d + "FOLDER.ICO: Is a directory\n");
   // The refused ones, the palmtop icon passed by mistake among them, are as
   // they were.
   EXPECT_EQ(

@@ -192,16 +192,19 @@ TEST_F(WritingTest, TwoInputsGivingOneOutputWriteOnlyTheFirst) {
   for (const Tool& tool : Tools) {
     SCOPED_TRACE(tool.program);
     const std::string first = tool.input;
-    // The same name in two spellings, as a case-blind drive sees one file.
+    // The same name in two spellings: a case-blind drive sees one icon file;
+    // pictures keep the PC's names, so only their extension may differ.
     std::string second = first;
-    for (char& c : second) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t i = tool.output == std::string("A.png") ? second.find('.') : 0;
+         i < second.size(); ++i)
+      second[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(second[i])));
     const fs::path in = dir_ / tool.program;
     fs::create_directories(in);
     e2e::WriteFile(in / first, tool.make(6));
     e2e::WriteFile(in / second, tool.make(7));
     const fs::path out = dir_ / (std::string(tool.program) + "-out");
     const e2e::RunResult alone =
-        Run(tool, {(in / first).string(), "-o", (dir_ / "alone").string()});
+        Run(tool, {(in / first).string(), "-o", (dir_ / "alone").string() + "/"});
     ASSERT_EQ(alone.status, 0);
     const e2e::RunResult run =
         Run(tool, {(in / first).string(), (in / second).string(), "-o", out.string()});
@@ -266,7 +269,7 @@ TEST_F(WritingTest, ABatchKilledHalfWayLeavesWholeFilesAndAtMostOneTemporary) {
     argv.push_back((in / (stem + ".ICO")).string());
   }
   const fs::path alone = dir_ / "alone";
-  ASSERT_EQ(e2e::Run({e2e::Bin("ico2icn"), "-o", alone.string(), argv[3]}).status, 0);
+  ASSERT_EQ(e2e::Run({e2e::Bin("ico2icn"), "-o", alone.string() + "/", argv[3]}).status, 0);
   const std::string converted = e2e::ReadFile(alone / "I10000.ICN");
   ASSERT_NE(converted, old);
 

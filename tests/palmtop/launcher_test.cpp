@@ -314,6 +314,7 @@ TEST(Launcher, WithoutItsPngWriterAPngScreenshotIsOneLineAndTheRunGoesOn) {
 
 TEST(Launcher, AnUnwritableScreenshotIsOneLineAndTheRunGoesOn) {
   e2e::TempDir tmp;
+  // A device is no screenshot: it could block the run, or take half of one.
   for (const char* full : {"full.png", "full.pbm"})
     std::filesystem::create_symlink("/dev/full", tmp / full);
   struct Case {
@@ -323,8 +324,8 @@ TEST(Launcher, AnUnwritableScreenshotIsOneLineAndTheRunGoesOn) {
     std::string why;  // what follows the file's name
   } cases[] = {
       {"F1", (tmp / "absent" / "end.png").string(), 124, ": No such file or directory"},
-      {"\"q\"", (tmp / "full.png").string(), 0, ": "},  // libpng's words or the C library's
-      {"\"q\"", (tmp / "full.pbm").string(), 0, ": No space left on device"},
+      {"\"q\"", (tmp / "full.png").string(), 0, ": it is not a regular file"},
+      {"\"q\"", (tmp / "full.pbm").string(), 0, ": it is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

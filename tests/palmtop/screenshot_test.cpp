@@ -3,6 +3,7 @@
 // is beside the launcher.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -55,6 +56,31 @@ TEST(Screenshot, AnUnwritableFileSaysWhy) {
   EXPECT_NE(error.find("cannot write screenshot /nonexistent/dir/a.png"), std::string::npos)
       << error;
   EXPECT_FALSE(palmtop::WriteScreenshot("a.gif", Framebuffer{}, error));
+}
+
+// A screenshot replaces the previous one whole, as that file was: its mode,
+// the file a symbolic link names (the link stays), nothing left beside it.
+TEST(Screenshot, AReplacedScreenshotKeepsItsModeAndItsLink) {
+  e2e::TempDir tmp;
+  for (const char* suffix : {".png", ".pbm"}) {
+    SCOPED_TRACE(suffix);
+    const std::filesystem::path file = tmp / (std::string("old") + suffix);
+    const std::filesystem::path link = tmp / (std::string("link") + suffix);
+    e2e::WriteFile(file, "previous");
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(file.filename(), link);
+    std::string error;
+    ASSERT_TRUE(palmtop::WriteScreenshot(link.string(), Pattern("checker"), error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(e2e::ReadPicture(file).width, palmtop::ScreenWidth);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+    files += !entry.is_symlink();
+  EXPECT_EQ(files, 2u) << "a temporary was left";
 }
 
 }  // namespace

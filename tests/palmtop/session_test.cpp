@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -20,6 +21,10 @@
 namespace {
 
 using palmtop::Session;
+
+struct Caught {
+  std::string fault;
+};
 
 // Runs `body` in a child process, which shares the session's memory with
 // this one through the owner's mapping, and ends with its result.
@@ -118,6 +123,57 @@ TEST(SessionWait, AProcessThatDiedHoldingTheLockDoesNotKeepIt) {
   EXPECT_EQ(s.keyboard.count, 1);
 }
 
+// The C library's kind number of a priority-protected lock.
+constexpr int PriorityProtectKind = 64;
+
+// What a lock holds that no lock of a session holds, or an owner that keeps
+// it: never a call into the C library that asserts or waits for ever.
+TEST(SessionLockFault, ADamagedLockIsFoundAndAKeptOneIsGivenUp) {
+  struct Case {
+    const char* what;
+    std::function<void(pthread_mutex_t&)> apply;
+    palmtop::LockResult result;
+  } cases[] = {
+      {"garbage over it",
+       [](pthread_mutex_t& m) { std::memset(static_cast<void*>(&m), 0xA5, sizeof m); },
+       palmtop::LockResult::Damaged},
+      // Priority protection: the C library asserts on the ceiling it finds.
+      {"another kind", [](pthread_mutex_t& m) { m.__data.__kind = PriorityProtectKind; },
+       palmtop::LockResult::Damaged},
+      {"an owner no process can be", [](pthread_mutex_t& m) { m.__data.__lock = 0x3FFFFFFF; },
+       palmtop::LockResult::Damaged},
+      {"a live owner", [](pthread_mutex_t& m) { m.__data.__lock = 1; }, palmtop::LockResult::Held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    palmtop::InitSession(s);
+    c.apply(s.lock);
+    EXPECT_EQ(palmtop::LockSessionWithin(s, 20'000'000), c.result);
+    palmtop::UnlockSession(s);  // leaves a damaged lock alone
+    EXPECT_EQ(palmtop::LockFault(s) != nullptr, c.result == palmtop::LockResult::Damaged);
+  }
+}
+
+TEST(SessionLockFault, AProgramEnds125OnADamagedLockAnd126OnAKeptOne) {
+  Session s;
+  palmtop::InitSession(s);
+  s.lock.__data.__kind = PriorityProtectKind;
+  EXPECT_EXIT(palmtop::KeyRead(s, true), testing::ExitedWithCode(125),
+              "palmtop: the session's memory is damaged \\(session lock damaged\\)");
+  palmtop::InitSession(s);
+  s.lock.__data.__lock = 1;
+  palmtop::SetDamageHandlerForTesting([](const char* fault) { throw Caught{fault}; });
+  std::string caught;
+  try {
+    palmtop::KeyRead(s, true);
+  } catch (const Caught& c) {
+    caught = c.fault;
+  }
+  palmtop::SetDamageHandlerForTesting(nullptr);
+  EXPECT_EQ(caught, "the session's lock was kept from this program for 10 s");
+}
+
 struct Damage {
   const char* what;
   std::function<void(Session&)> apply;
@@ -183,10 +239,6 @@ TEST(SessionFault, ValuesAtTheirLimitsAreSound) {
     EXPECT_EQ(palmtop::SessionFault(s), nullptr);
   }
 }
-
-struct Caught {
-  std::string fault;
-};
 
 TEST(SessionFault, ATestHandlerCatchesTheDamageAndTheLockIsFree) {
   Session s;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "palmtop/session.h"
 #include "support/e2e.h"
 
 extern char** environ;
@@ -578,7 +580,7 @@ TEST_F(WindowTest, TheTitleFollowsTheRunningProgramAndTheWindowHasAnIcon) {
   })) << Xdotool({"getwindowname", window_});
   if (!xprop.empty()) {
     const std::string icon = RunX({xprop, "-id", window_, "_NET_WM_ICON"}).out;
-    EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
   }
   Type("q", 2);
   EXPECT_EQ(AwaitEnd(), 0) << Err();
@@ -683,6 +685,41 @@ TEST_F(WindowTest, ClosingTheWindowSwitchesThePalmtopOff) {
   if (!SendClose(Display::Get().name(), window_)) GTEST_SKIP() << "libX11 cannot be loaded";
   EXPECT_EQ(AwaitEnd(), 0) << Err();
   EXPECT_EQ(Lines(Out(), {"KEY "}), Args{}) << "the program read a key";
+  EXPECT_NE(kill(program, 0), 0) << "the program still runs";
+}
+
+// The session of a running program, mapped into this process, as a process
+// outside the palmtop could map it.
+palmtop::Session* MapProgramsSession(pid_t program) {
+  const std::string environment = e2e::ReadFile("/proc/" + std::to_string(program) + "/environ");
+  const std::string name = std::string(palmtop::SessionVariable) + "=";
+  const std::size_t at = environment.find(name);
+  if (at == std::string::npos) return nullptr;
+  const int memory = std::atoi(environment.c_str() + at + name.size());
+  const int fd =
+      open(("/proc/" + std::to_string(program) + "/fd/" + std::to_string(memory)).c_str(),
+           O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void* map = mmap(nullptr, sizeof(palmtop::Session), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return map == MAP_FAILED ? nullptr : static_cast<palmtop::Session*>(map);
+}
+
+TEST_F(WindowTest, ClosingTheWindowWorksWhileTheLockIsKeptFromOutside) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  const std::string children =
+      e2e::ReadFile("/proc/" + std::to_string(launcher_->pid()) + "/task/" +
+                    std::to_string(launcher_->pid()) + "/children");
+  const auto program = static_cast<pid_t>(std::atol(children.c_str()));
+  ASSERT_GT(program, 0);
+  palmtop::Session* session = MapProgramsSession(program);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(palmtop::LockSessionWithin(*session, 5'000'000'000), palmtop::LockResult::Taken);
+  Xdotool({"key", "a"});  // costs the key, not the window
+  if (!SendClose(Display::Get().name(), window_)) GTEST_SKIP() << "libX11 cannot be loaded";
+  EXPECT_EQ(AwaitEnd(), 0) << Err();
+  palmtop::UnlockSession(*session);
+  munmap(session, sizeof(palmtop::Session));
   EXPECT_NE(kill(program, 0), 0) << "the program still runs";
 }
 

@@ -208,7 +208,8 @@ TEST(SaverNames, TypedNamesBecomePathsAndOnlyDosNamesAreTaken) {
       {"toolongname", "C:\\ICONS\\TOOLONGNAME.ICN", false},
       {"a.b.c", "C:\\ICONS\\A.B.C", false},
       {"sun.icons", "C:\\ICONS\\SUN.ICONS", false},
-      {"my logo", "C:\\ICONS\\MY LOGO.ICN", false},
+      {"my logo", "C:\\ICONS\\MY LOGO.ICN", true},  // DOS takes blanks, and the drives list it
+      {"b\xC3\xA4ume", "C:\\ICONS\\B\xC3\xA4UME.ICN", false},
       {"a*b", "C:\\ICONS\\A*B.ICN", false},
       {"", "", false},
   };
