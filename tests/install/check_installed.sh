@@ -20,7 +20,7 @@ fail() {
 # Nothing under the prefix may change: the demo runs on the user's copy.
 before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
 
-for program in palmtop ico2icn icn2png; do
+for program in palmtop ico2icn icn2png icn-thumbnailer; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is missing"
   version=$("$prefix/bin/$program" --version 2>&1) || fail "$program --version failed"
   [[ $version == "$program "[0-9]* ]] || fail "$program --version says: $version"
