@@ -30,8 +30,11 @@ constexpr std::string_view Usage =
 constexpr std::string_view Help =
     "Converts Windows icons and cursors (any number of images, 1 to 32 bits per\n"
     "pixel or PNG, any size) and PNG and BMP pictures to palmtop icons (.ICN,\n"
-    "44 x 32, one bit); 32 x 32 icons of 16 colours by the same rule as\n"
-    "LOOKSEE's Convert.\n"
+    "44 x 32, one bit). By default each picture is taken as viewers show it\n"
+    "(transparency over white, its lightness), scaled keeping thin dark lines,\n"
+    "and split into ink and paper at a level chosen for that picture, grey\n"
+    "areas lightly dithered. --colours black gives LOOKSEE's Convert byte for\n"
+    "byte.\n"
     "\n"
     "  --image N       convert image N of an icon file (1 is the first; see --list)\n"
     "  --size N        convert the N x N image of an icon file; default: the\n"
@@ -41,8 +44,8 @@ constexpr std::string_view Help =
     "                  for a palmtop icon its header, size and ink pixels) and\n"
     "                  convert nothing\n"
     "  --colours LIST  the colours that turn black, by number (0-15) or name,\n"
-    "                  separated by commas: \"0,8\" or \"black,dark grey\";\n"
-    "                  default: black only. Each pixel counts as the standard\n"
+    "                  separated by commas: \"0,8\" or \"black,dark grey\"\n"
+    "                  (LOOKSEE's rule). Each pixel counts as the standard\n"
     "                  colour nearest to it. Names: black, dark red, dark green,\n"
     "                  brown, dark blue, dark purple, grey blue, light grey,\n"
     "                  dark grey, red, bright green, yellow, bright blue,\n"
@@ -73,8 +76,19 @@ constexpr std::string_view Help =
     "same call (the same file, by device and inode). A name the palmtop will\n"
     "not list (not 8.3, or outside ASCII) is warned about. A refused input is\n"
     "reported on standard error and nothing is written for it. Options take\n"
-    "their value as --name VALUE or --name=VALUE, -o also as -oVALUE. Exit\n"
-    "status: 0 all converted, 1 some refused or not written, 2 usage error.\n";
+    "their value as --name VALUE or --name=VALUE, -o also as -oVALUE. An icon\n"
+    "that comes out blank or all ink from a picture with contrast is written\n"
+    "and warned about. Exit status: 0 all converted, 1 some refused or not\n"
+    "written, 2 usage error.\n";
+
+// The warning for an icon that lost its picture, with what to try.
+std::string LostText(int16_t lost) {
+  return lost == icons::IconBlank
+             ? "the icon came out blank, though the picture has contrast; try --dither or "
+               "--threshold N (a higher N gives more ink)"
+             : "the icon came out all ink, though the picture has contrast; try --dither or "
+               "--threshold N (a lower N gives less ink)";
+}
 
 }  // namespace
 
@@ -93,12 +107,23 @@ std::string ConvertBytes(std::span<const uint8_t> bytes, const Conversion& conve
   const bool firstImage =
       conversion.choice.index <= 1 &&
       (conversion.choice.size == 0 || conversion.choice.size == icons::WindowsSide);
+  converter.lost = icons::IconKeeps;
   if (conversion.rule.kind == icons::InkColours && firstImage && icons::IsPlainWindowsIcon(bytes) &&
-      icons::ConvertWindowsIcon(bytes, conversion.options, icon).ok())
+      icons::ConvertWindowsIcon(bytes, conversion.options, icon).ok()) {
+    // Only an icon of one colour needs the picture to tell whether it lost it.
+    bool uniform = true;
+    for (int y = 0; y < icons::PalmtopHeight; ++y)
+      for (int x = icons::WindowsLeftMargin; x < icons::WindowsLeftMargin + icons::WindowsSide; ++x)
+        uniform = uniform && icons::PalmtopPixel(icon, x, y) ==
+                                 icons::PalmtopPixel(icon, icons::WindowsLeftMargin, 0);
+    if (uniform && icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture).ok())
+      converter.lost = icons::LostPicture(converter.picture, conversion.options, icon);
     return {};
+  }
   icons::Verdict verdict = icons::ReadIconOrPicture(bytes, conversion.choice, converter.picture);
   if (!verdict.ok()) return std::move(verdict.message);
   icons::PlaceImage(converter.picture, conversion.rule, conversion.options, icon);
+  converter.lost = icons::LostPicture(converter.picture, conversion.options, icon);
   return {};
 }
 
@@ -111,6 +136,7 @@ Outcome BeginConvert(const fs::path& input, const fs::path& output, const Conver
   outcome.message =
       ConvertBytes(std::span(converter.buffer).first(read.size), conversion, converter, icon);
   if (!outcome.ok()) return outcome;
+  if (converter.lost != icons::IconKeeps) outcome.warning = LostText(converter.lost);
   pending = BeginWrite(output, icons::WritePalmtopIcon(icon), absent);
   return outcome;
 }
@@ -201,6 +227,7 @@ struct Ico2IcnOptions {
 
 std::string TakeThreshold(Ico2IcnOptions& o, std::string_view v) {
   if (o.conversion.rule.kind == icons::InkDither) return "--threshold does not go with --dither";
+  if (o.colours) return "--colours does not go with --threshold or --dither";
   if (!ParseWhole<uint8_t>(v, 0, 255, o.conversion.rule.threshold))
     return "--threshold takes a luminance from 0 to 255";
   o.conversion.rule.kind = icons::InkThreshold;
@@ -209,6 +236,7 @@ std::string TakeThreshold(Ico2IcnOptions& o, std::string_view v) {
 
 std::string TakeDither(Ico2IcnOptions& o, std::string_view) {
   if (o.conversion.rule.kind == icons::InkThreshold) return "--dither does not go with --threshold";
+  if (o.colours) return "--colours does not go with --threshold or --dither";
   o.conversion.rule.kind = icons::InkDither;
   return {};
 }
@@ -229,6 +257,7 @@ std::string TakeColours(Ico2IcnOptions& o, std::string_view v) {
   std::string error;
   if (!ParseColourList(v, o.conversion.options.colours, error)) return error;
   o.colours = true;
+  if (o.conversion.rule.kind == icons::InkLook) o.conversion.rule.kind = icons::InkColours;
   return {};
 }
 

@@ -30,7 +30,7 @@ inline constexpr std::string_view MessageTooLarge = "larger than 256 MB, not rea
 // Everything the options choose: which image, and how its colours become ink.
 struct Conversion {
   icons::ImageChoice choice;
-  icons::InkRule rule;
+  icons::InkRule rule{icons::InkLook};  // --colours, --threshold, --dither choose another
   icons::ConversionOptions options;
 };
 
@@ -38,6 +38,7 @@ struct Conversion {
 struct Converter {
   std::vector<uint8_t> buffer;
   icons::RgbaImage picture;
+  int16_t lost = icons::IconKeeps;  // of the last conversion (icons::LostPicture)
 };
 
 // The file's bytes, or the message of the failed read.

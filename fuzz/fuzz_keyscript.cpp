@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "palmtop/keyscript.h"
+#include "launcher/keyscript.h"
 
 namespace {
 

@@ -84,7 +84,7 @@ inline std::string_view ExerciseIconReaders(std::span<const uint8_t> input) {
   if (!picture(took, taken) || (took.ok() && !sized(taken)))
     return "the host tools' reading is wrong";
   if (took.ok()) {
-    const icons::InkRule rule{static_cast<int16_t>(second % 3), last};
+    const icons::InkRule rule{static_cast<int16_t>(second % 4), last};  // InkColours .. InkLook
     icons::PalmtopImage icon{};
     icons::PlaceImage(taken, rule, options, icon);
     if (!icons::CheckPalmtopIcon(icon).ok() || icons::WritePalmtopIcon(icon) != icon)

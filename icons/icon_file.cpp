@@ -34,13 +34,23 @@ bool ReadPngEntry(std::span<const uint8_t> data, IconEntry& entry, std::string& 
   return true;
 }
 
+uint64_t RowsBytes(const dib::Layout& layout) {
+  return dib::RowBytes(layout) * static_cast<uint64_t>(layout.height);
+}
+
+// True when the rows and the mask below them fit in `size` bytes. A 32-bit
+// image may have no mask at all: its alpha holds the transparency.
+bool MaskFits(const dib::Layout& layout, uint64_t size) {
+  const uint64_t mask = dib::MaskRowBytes(layout) * static_cast<uint64_t>(layout.height);
+  return layout.tableEnd + RowsBytes(layout) + mask <= size;
+}
+
 // The size and depth of a DIB image, its rows and mask within its bytes.
 bool ReadDibHeader(std::span<const uint8_t> data, IconEntry& entry, std::string& why) {
   dib::Layout layout;
   if (!dib::ReadLayout(data, true, layout, why)) return false;
-  const uint64_t need = layout.tableEnd + (dib::RowBytes(layout) + dib::MaskRowBytes(layout)) *
-                                              static_cast<uint64_t>(layout.height);
-  if (need > data.size()) {
+  if (!MaskFits(layout, data.size()) &&
+      !(layout.bits == 32 && layout.tableEnd + RowsBytes(layout) <= data.size())) {
     why = "is too short for its image";
     return false;
   }
@@ -123,9 +133,11 @@ Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, Rg
   dib::Layout layout;
   if (!dib::ReadLayout(data, true, layout, why))
     return Refusal(EntryText(static_cast<std::size_t>(entry.index), why));
-  const uint64_t rows = dib::RowBytes(layout) * static_cast<uint64_t>(layout.height);
-  const uint64_t mask = dib::MaskRowBytes(layout) * static_cast<uint64_t>(layout.height);
-  if (layout.tableEnd + rows + mask > data.size())
+  const uint64_t rows = RowsBytes(layout);
+  const bool masked = MaskFits(layout, data.size());
+  const uint64_t mask =
+      masked ? dib::MaskRowBytes(layout) * static_cast<uint64_t>(layout.height) : 0;
+  if (!masked && !(layout.bits == 32 && layout.tableEnd + rows <= data.size()))
     return Refusal(EntryText(static_cast<std::size_t>(entry.index), "is too short for its image"));
   RgbaImage read;
   dib::Decode(layout, data.subspan(layout.tableEnd, rows),

@@ -56,8 +56,8 @@ Verdict ReadIconFile(std::span<const uint8_t> bytes, IconFile& file);
 
 // The pixels of one entry of a file ReadIconFile accepted. A DIB's mask bit
 // makes its pixel transparent; a 32-bit DIB's alpha is used instead when any
-// of its pixels has non-zero alpha. A PNG image is read by ReadPng, whose
-// refusal comes as "icon entry N: " and its message.
+// of its pixels has non-zero alpha, and a 32-bit DIB may lack the mask. A PNG image is read by
+// ReadPng, whose refusal comes as "icon entry N: " and its message.
 Verdict ReadIconImage(std::span<const uint8_t> bytes, const IconEntry& entry, RgbaImage& image);
 
 // Which image to take. With neither given: a 32 x 32 image, among several the

@@ -59,7 +59,152 @@ uint8_t Clamp(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// The rule of LookImage, chosen by bench/look_quality.py on real icons.
+// How far a target pixel goes towards the darkest source pixel it covers:
+// none up to 1.5 source pixels a target pixel, then more up to this share at
+// 4.5 and beyond, where a 1-pixel line would otherwise fade to light grey.
+constexpr double LookDarkestShare = 0.5;
+constexpr double LookShrinkFrom = 1.5;
+constexpr double LookShrinkSpan = 3.0;
+// A picture whose lightness spans less than this is nearly uniform: Otsu's
+// split of it would be noise, so the middle of the scale is taken.
+constexpr float LookFlatSpan = 32.0f;
+constexpr float LookErrorShare = 0.5f;
+constexpr float LookLineDepth = 48.0f;
+
+// Otsu's threshold of `values` (0..255): the level that splits them into the
+// two classes of most different means; values below it are the dark class.
+int OtsuLevel(const std::vector<float>& values) {
+  std::array<double, 256> count{};
+  for (const float v : values)
+    count[static_cast<std::size_t>(std::clamp(std::lround(v), 0L, 255L))] += 1;
+  double total = 0, sum = 0;
+  for (std::size_t k = 0; k < count.size(); ++k) {
+    total += count[k];
+    sum += static_cast<double>(k) * count[k];
+  }
+  double below = 0, belowSum = 0, best = -1;
+  int level = 128;
+  for (int t = 1; t < 256; ++t) {
+    below += count[static_cast<std::size_t>(t - 1)];
+    belowSum += (t - 1) * count[static_cast<std::size_t>(t - 1)];
+    const double above = total - below;
+    if (below == 0 || above == 0) continue;
+    const double d = belowSum / below - (sum - belowSum) / above;
+    const double between = below * above * d * d;
+    if (between > best) {
+      best = between;
+      level = t;
+    }
+  }
+  return level;
+}
+
+// A pixel's lightness as viewers show it, over the background `back`.
+float Lightness(const RgbaPixel& p, float back) {
+  const float a = static_cast<float>(p.alpha) / 255.0f;
+  const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
+  return a * y + (1.0f - a) * back;
+}
+
+// The lightness of `image` scaled to w x h by area, each target pixel moved
+// towards the darkest pixel it covers when shrinking much. No buffer of the
+// source's size: a big picture costs only its target's.
+std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t h) {
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const auto across = Covers(image.width, w);
+  const auto down = Covers(image.height, h);
+  const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
+  const double shrink =
+      std::max(static_cast<double>(image.width) / w, static_cast<double>(image.height) / h);
+  const double blend =
+      LookDarkestShare * std::clamp((shrink - LookShrinkFrom) / LookShrinkSpan, 0.0, 1.0);
+  std::vector<float> value(n);
+  for (int32_t ty = 0; ty < h; ++ty) {
+    const Cover& rows = down[static_cast<std::size_t>(ty)];
+    for (int32_t tx = 0; tx < w; ++tx) {
+      const Cover& cols = across[static_cast<std::size_t>(tx)];
+      double sum = 0;
+      float darkest = 255.0f;
+      for (std::size_t j = 0; j < rows.weights.size(); ++j) {
+        const std::size_t row = static_cast<std::size_t>(rows.first) + j;
+        for (std::size_t i = 0; i < cols.weights.size(); ++i) {
+          const float v = Lightness(image.pixels[row * static_cast<std::size_t>(image.width) +
+                                                 static_cast<std::size_t>(cols.first) + i],
+                                    back);
+          sum += static_cast<double>(v) * static_cast<double>(rows.weights[j] * cols.weights[i]);
+          darkest = std::min(darkest, v);
+        }
+      }
+      const double mean = sum / area;
+      value[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) +
+            static_cast<std::size_t>(tx)] = static_cast<float>(mean - blend * (mean - darkest));
+    }
+  }
+  return value;
+}
+
+bool SameSize(const RgbaImage& image, int32_t w, int32_t h) {
+  return image.width == w && image.height == h;
+}
+
 }  // namespace
+
+BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
+  BitImage ink;
+  ink.width = std::max(w, 0);
+  ink.height = std::max(h, 0);
+  const std::size_t n = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
+  ink.black.assign(n, 0);
+  if (n == 0 || image.width <= 0 || image.height <= 0) return ink;
+  const float back = options.blackBackground != 0 ? 0.0f : 255.0f;
+  std::vector<float> value;
+  if (SameSize(image, w, h)) {
+    value.resize(n);
+    for (std::size_t k = 0; k < n; ++k) value[k] = Lightness(image.pixels[k], back);
+  } else {
+    value = Shrunk(image, back, w, h);
+  }
+  const auto [low, high] = std::minmax_element(value.begin(), value.end());
+  const float level = *high - *low < LookFlatSpan ? 128.0f : static_cast<float>(OtsuLevel(value));
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      const std::size_t i = static_cast<std::size_t>(x) + 1;
+      const float v = value[at] + here[i];
+      // A pixel much darker than its neighbours is a line or a dot of the
+      // drawing: inked whole, its error dropped, so the dither never breaks it.
+      float around = 0;
+      int count = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int32_t px = x + dx, py = y + dy;
+          if ((dx == 0 && dy == 0) || px < 0 || py < 0 || px >= w || py >= h) continue;
+          around += value[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)];
+          ++count;
+        }
+      if (count > 0 && around / static_cast<float>(count) - value[at] >= LookLineDepth &&
+          value[at] < level) {
+        ink.black[at] = options.reverseVideo == 0;
+        continue;
+      }
+      const bool black = v < level;
+      // Half the error goes on: enough for grey areas to keep their tone,
+      // too little for dots to scatter beside an edge.
+      const float error = (v - (black ? 0.0f : 255.0f)) * LookErrorShare;
+      here[i + 1] += error * 7.0f / 16.0f;
+      next[i - 1] += error * 3.0f / 16.0f;
+      next[i] += error * 5.0f / 16.0f;
+      next[i + 1] += error * 1.0f / 16.0f;
+      ink.black[at] = black != (options.reverseVideo != 0);
+    }
+    std::swap(here, next);
+    std::fill(next.begin(), next.end(), 0.0f);
+  }
+  return ink;
+}
 
 int NearestStandardColour(Rgb colour) {
   int best = 0;
@@ -194,6 +339,26 @@ Placement PlacementOf(int32_t width, int32_t height) {
   return place;
 }
 
+int16_t LostPicture(const RgbaImage& image, const ConversionOptions& options,
+                    const PalmtopImage& icon) {
+  const Placement place = PlacementOf(image.width, image.height);
+  if (place.width == 0) return IconKeeps;
+  const bool first = PalmtopPixel(icon, place.x, place.y);
+  for (int32_t y = place.y; y < place.y + place.height; ++y)
+    for (int32_t x = place.x; x < place.x + place.width; ++x)
+      if (PalmtopPixel(icon, x, y) != first) return IconKeeps;
+  const int back = options.blackBackground != 0 ? 0 : 255;
+  int low = 255, high = 0;
+  for (const RgbaPixel& p : image.pixels) {
+    const int y = (2126 * p.red + 7152 * p.green + 722 * p.blue + 5000) / 10000;
+    const int light = (y * p.alpha + back * (255 - p.alpha) + 127) / 255;
+    low = std::min(low, light);
+    high = std::max(high, light);
+  }
+  if (high - low < LostContrastSpan) return IconKeeps;
+  return first ? IconFlooded : IconBlank;
+}
+
 void PlaceImage(const RgbaImage& image, const InkRule& rule, const ConversionOptions& options,
                 PalmtopImage& icon) {
   icon = BlankPalmtopImage();
@@ -211,7 +376,9 @@ void PlaceImage(const RgbaImage& image, const InkRule& rule, const ConversionOpt
   if (place.width == 0) return;
   const bool same = place.width == image.width && place.height == image.height;
   const BitImage ink =
-      InkImage(same ? image : ScaleImage(image, place.width, place.height), rule, options);
+      rule.kind == InkLook
+          ? LookImage(image, place.width, place.height, options)
+          : InkImage(same ? image : ScaleImage(image, place.width, place.height), rule, options);
   const uint64_t covered = ((uint64_t{1} << ink.width) - 1) << (RowBits - place.x - ink.width);
   for (int32_t y = 0; y < ink.height; ++y) {
     uint64_t bits = 0;

@@ -30,6 +30,7 @@ constexpr bool Transparent(const RgbaPixel& pixel) {
 constexpr int16_t InkColours = 0;    // the nearest standard colour, black when selected
 constexpr int16_t InkThreshold = 1;  // black when darker than `threshold`
 constexpr int16_t InkDither = 2;     // Floyd-Steinberg error diffusion on luminance
+constexpr int16_t InkLook = 3;       // the picture as viewers show it (LookImage)
 constexpr uint8_t DefaultThreshold = 128;
 
 struct InkRule {
@@ -62,6 +63,17 @@ BitImage InkImage(const RgbaImage& image, const InkRule& rule, const ConversionO
 // transparent pixels lend no colour.
 RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h);
 
+// The rule that makes a recognisable icon of any picture: each pixel over
+// the background (white, or black with "Background"), its lightness as
+// viewers show it (sRGB luma: 0.2126 R + 0.7152 G + 0.0722 B); scaled to w
+// x h by area, and when shrinking much blended towards the darkest pixel
+// covered, so thin dark lines stay; then a threshold chosen for the picture
+// (Otsu's, between the two classes of lightness it holds, or the middle for
+// a nearly uniform picture), with a share of each pixel's error diffused to
+// its neighbours so that grey areas keep their tone while edges stay sharp;
+// a pixel much darker than its neighbours (a line) is always ink.
+BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options);
+
 // Where a picture lands on the palmtop icon: a 32 x 32 picture between the
 // two 6-pixel margins, as LOOKSEE puts a Windows icon; a 44 x 32 picture
 // pixel for pixel; any other size scaled to the largest size that fits 44 x
@@ -72,6 +84,17 @@ struct Placement {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 Placement PlacementOf(int32_t width, int32_t height);
+
+// Whether an icon lost the picture it was made of: every pixel where the
+// picture landed is of one colour, while the picture's lightness over the
+// background spans at least LostContrastSpan. A uniform picture loses
+// nothing.
+constexpr int16_t IconKeeps = 0;
+constexpr int16_t IconBlank = 1;    // all white
+constexpr int16_t IconFlooded = 2;  // all black
+constexpr int LostContrastSpan = 64;
+int16_t LostPicture(const RgbaImage& image, const ConversionOptions& options,
+                    const PalmtopImage& icon);
 
 // `image` placed, inked and written into `icon` (IcnHeader first). For a
 // 32 x 32 picture of the standard colours under InkColours this is

@@ -18,6 +18,7 @@ constexpr uint16_t BmpType = 0x4D42;  // "BM"
 // Deflate gives at most about 1032 bytes for one; a PNG that claims more
 // pixels than its bytes could hold is refused before they are allocated.
 constexpr uint64_t DeflateRatioLimit = 1100;
+constexpr uint64_t RunLengthRatioLimit = 128;
 
 bool SizeAllowed(uint64_t width, uint64_t height) {
   return width > 0 && height > 0 && width <= PictureSideLimit && height <= PictureSideLimit &&
@@ -69,6 +70,45 @@ uint32_t BigLongAt(std::span<const uint8_t> bytes, std::size_t at) {
          uint32_t{bytes[at + 3]};
 }
 
+// True when a chunk before the pixels says how the samples map to light
+// (gAMA, sRGB, iCCP, cHRM). Without one libpng's simplified reader takes
+// 16-bit samples as linear, while viewers take every PNG as sRGB.
+bool HasColourSpace(std::span<const uint8_t> bytes) {
+  std::size_t at = PngSignature.size();
+  while (at <= bytes.size() && bytes.size() - at >= 12) {
+    const uint32_t length = BigLongAt(bytes, at);
+    const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+    if (type == "IDAT" || type == "IEND") return false;
+    if (type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM") return true;
+    if (length > bytes.size() - at - 12) return false;
+    at += 12 + std::size_t{length};
+  }
+  return false;
+}
+
+// The 16-bit linear rows libpng gives (colours premultiplied by alpha) as
+// straight 8-bit samples: the 16-bit values are the file's own.
+void FromLinear16(std::span<const uint16_t> samples, RgbaImage& image) {
+  const auto eight = [](uint32_t value) {
+    return static_cast<uint8_t>((value * 255 + 32767) / 65535);
+  };
+  for (std::size_t k = 0; k < image.pixels.size(); ++k) {
+    const uint32_t alpha = samples[4 * k + 3];
+    RgbaPixel& pixel = image.pixels[k];
+    pixel.alpha = eight(alpha);
+    if (alpha == 0) {
+      pixel = {0, 0, 0, 0};
+      continue;
+    }
+    const auto straight = [&](uint32_t value) {
+      return eight(std::min<uint32_t>(65535, (value * 65535 + alpha / 2) / alpha));
+    };
+    pixel.red = straight(samples[4 * k]);
+    pixel.green = straight(samples[4 * k + 1]);
+    pixel.blue = straight(samples[4 * k + 2]);
+  }
+}
+
 }  // namespace
 
 bool ReadPngHeader(std::span<const uint8_t> data, PngHeader& header, std::string& why) {
@@ -116,15 +156,6 @@ bool ReadPngHeader(std::span<const uint8_t> data, PngHeader& header, std::string
   return true;
 }
 
-RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill) {
-  RgbaImage image;
-  image.width = std::max(width, 0);
-  image.height = std::max(height, 0);
-  image.pixels.assign(
-      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), fill);
-  return image;
-}
-
 int16_t FileKind(std::span<const uint8_t> bytes) {
   if (bytes.size() >= PngSignature.size() &&
       std::equal(PngSignature.begin(), PngSignature.end(), bytes.begin()))
@@ -159,16 +190,27 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
     png_image_free(&png);
     return Refusal("PNG picture is too short for its size");
   }
-  png.format = PNG_FORMAT_RGBA;
   RgbaImage read = MakeRgbaImage(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height));
+  // 16-bit samples of no stated colour space are sRGB to viewers: read as
+  // they stand (linear in, linear out: no conversion), then cut to 8 bits.
+  const bool asStored = bytes[24] == 16 && !HasColourSpace(bytes);
+  std::vector<uint16_t> wide;
+  void* into = read.pixels.data();
+  if (asStored) {
+    png.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
+    wide.resize(4 * read.pixels.size());
+    into = wide.data();
+  } else {
+    png.format = PNG_FORMAT_RGBA;
+  }
   static_assert(sizeof(RgbaPixel) == 4 * sizeof(png_byte));
-  if (!png_image_finish_read(&png, nullptr, reinterpret_cast<png_bytep>(read.pixels.data()), 0,
-                             nullptr)) {
+  if (!png_image_finish_read(&png, nullptr, into, 0, nullptr)) {
     const std::string damage = png.message;
     png_image_free(&png);
     return Refusal("damaged PNG picture: " + damage);
   }
   png_image_free(&png);
+  if (asStored) FromLinear16(wide, read);
   image = std::move(read);
   return {};
 }
@@ -182,6 +224,18 @@ Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image) {
   if (!dib::ReadLayout(bytes.subspan(sizeof(BitmapFileRecord)), false, layout, why))
     return Refusal("BMP picture " + why);
   const uint64_t start = head.OffBits();
+  if (dib::RunLength(layout)) {
+    if (start > bytes.size()) return Refusal("BMP picture is too short for its image");
+    // A run of 2 bytes gives at most 255 pixels: a picture claiming many
+    // more than its bytes could is refused before its pixels are allocated.
+    const uint64_t pixels = uint64_t(layout.width) * uint64_t(layout.height);
+    if (pixels > RunLengthRatioLimit * (bytes.size() - start))
+      return Refusal("BMP picture is too short for its size");
+    RgbaImage read;
+    dib::DecodeRunLength(layout, bytes.subspan(start), read);
+    image = std::move(read);
+    return {};
+  }
   const uint64_t length = dib::RowBytes(layout) * static_cast<uint64_t>(layout.height);
   if (start > bytes.size() || length > bytes.size() - start)
     return Refusal("BMP picture is too short for its image");

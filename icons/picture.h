@@ -11,39 +11,9 @@
 #include <vector>
 
 #include "icons/check.h"
+#include "icons/rgba.h"
 
 namespace icons {
-
-struct RgbaPixel {
-  uint8_t red = 0, green = 0, blue = 0;
-  uint8_t alpha = 0;  // 0 fully transparent, 255 opaque
-  bool operator==(const RgbaPixel&) const = default;
-};
-static_assert(sizeof(RgbaPixel) == 4);
-
-// width x height pixels, row by row, top row first: pixel (x, y) is
-// pixels[y * width + x]. An empty picture has width and height 0.
-struct RgbaImage {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<RgbaPixel> pixels;
-  const RgbaPixel& At(int32_t x, int32_t y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-  RgbaPixel& At(int32_t x, int32_t y) {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-// A picture of width x height pixels, every one `fill`.
-RgbaImage MakeRgbaImage(int32_t width, int32_t height, RgbaPixel fill = {});
-
-// The largest pictures read: wider, taller or bigger ones are refused before
-// anything is allocated for them.
-constexpr int32_t PictureSideLimit = 16384;
-constexpr int64_t PicturePixelLimit = int64_t{1} << 25;
 
 // What a file's first bytes say it is. A Windows icon (type 1) and a cursor
 // (type 2) begin with a reserved word of 0; the others by their signatures
@@ -62,10 +32,10 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image);
 
 // BMP with a core (12-byte) or Windows (40-byte and longer) header, 1, 4, 8,
 // 16, 24 or 32 bits per pixel, uncompressed or with bit fields, bottom-up or
-// top-down. 32-bit pixels carry alpha (the fourth byte of uncompressed
-// pixels, the alpha mask's bits of bit-field ones) when it is non-zero in
-// some pixel; a picture whose alpha is 0 everywhere is opaque. RLE
-// compression is refused.
+// top-down, or run-length coded (RLE8, RLE4; bottom-up). 32-bit pixels carry
+// alpha (the fourth byte of uncompressed pixels, the alpha mask's bits of
+// bit-field ones) when it is non-zero in some pixel; a picture whose alpha
+// is 0 everywhere is opaque.
 Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image);
 
 // PBM, binary (P4, as the palmtop's 640 x 200 screenshots are) or plain

@@ -29,7 +29,23 @@ std::size_t HeldBytes(int32_t width, int32_t height) {
          (sizeof(icons::RgbaPixel) + 1);
 }
 
+int16_t NextRule(int16_t rule) {
+  switch (rule) {
+    case RuleLook:
+      return RuleThreshold;
+    case RuleThreshold:
+      return RuleDiffusion;
+    default:
+      return RuleLook;
+  }
+}
+
 void MakeOneBit(SaverPicture& picture) {
+  if (picture.rule == RuleLook) {
+    picture.ink = icons::LookImage(picture.image, picture.image.width, picture.image.height,
+                                   icons::ConversionOptions{});
+    return;
+  }
   const icons::InkRule rule{picture.rule, static_cast<uint8_t>(picture.threshold)};
   picture.ink = icons::InkImage(picture.image, rule, icons::ConversionOptions{});
 }

@@ -31,9 +31,13 @@ class HeapBlock {
 constexpr int32_t FrameWidth = icons::PalmtopWidth;
 constexpr int32_t FrameHeight = icons::PalmtopHeight;
 
-// How colours become black or white: the icon layer's threshold and dither.
+// How colours become black or white: the icon layer's own rule (a level
+// chosen for the picture), its threshold and its dither.
+constexpr int16_t RuleLook = icons::InkLook;
 constexpr int16_t RuleThreshold = icons::InkThreshold;
 constexpr int16_t RuleDiffusion = icons::InkDither;
+// F4 goes through them in this order, and back to the first.
+int16_t NextRule(int16_t rule);
 // Under the threshold, luminance below it is black; F5 and F6 move it.
 constexpr int16_t ThresholdDefault = icons::DefaultThreshold;
 constexpr int16_t ThresholdStep = 16;
@@ -49,7 +53,7 @@ struct SaverPicture {
   // held from the programs' heap for as long as the picture is open, so that
   // --heap limits the pictures as the palmtop's memory would.
   HeapBlock held;
-  int16_t rule = RuleDiffusion;
+  int16_t rule = RuleLook;
   int16_t threshold = ThresholdDefault;
   int32_t frameX = 0;  // the frame's top left pixel in the picture
   int32_t frameY = 0;

@@ -32,7 +32,7 @@ const std::array<const char*, 12> HelpLines = {
     "PGUP PGDN ...... Eight pixels up or down",
     "ENTER or F2 .... Save the framed part as an icon",
     "F3 ............. Open another picture",
-    "F4 ............. Dither or threshold",
+    "F4 ............. Auto, threshold or dither",
     "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
     "",
@@ -103,7 +103,7 @@ const Command Commands[] = {
     {KeyF2,        [] { SaverSave(); }},
     {KeyF3,        [] { SaverAskPicture(); }},
     {KeyF4,        [] {
-       Saver.picture.rule = Saver.picture.rule == RuleThreshold ? RuleDiffusion : RuleThreshold;
+       Saver.picture.rule = NextRule(Saver.picture.rule);
        Remake();
      }},
     {KeyF5,        [] { Darken(1); }},

@@ -136,6 +136,7 @@ void DrawSaver(const SaverView& view, const SaverPicture& picture) {
   if (picture.rule == RuleThreshold) {
     labels[3] = "Dither";
   } else {
+    if (picture.rule == RuleDiffusion) labels[3] = "Auto";
     labels[4] = nullptr;  // the dither has no threshold to move
     labels[5] = nullptr;
   }
@@ -151,8 +152,8 @@ std::string SaverTitle(const SaverPicture& picture, std::string_view name) {
     std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Threshold %d", picture.width,
                   picture.height, picture.frameX, picture.frameY, picture.threshold);
   else
-    std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  Dither", picture.width,
-                  picture.height, picture.frameX, picture.frameY);
+    std::snprintf(line.data(), line.size(), " %dx%d  at %d,%d  %s", picture.width, picture.height,
+                  picture.frameX, picture.frameY, picture.rule == RuleLook ? "Auto" : "Dither");
   std::string title = " " + std::string(file);
   // As DOS keeps names, whatever case the path was typed in.
   for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -55,6 +55,9 @@ packages=(
   libfile-mimeinfo-perl
   libglib2.0-bin
 
+  # The benchmarks: bench/look_quality.py's and bench/look_sheets.py's arrays.
+  python3-numpy
+
   # The web page (tests/web/run.sh): Debian's Emscripten, and the browser and
   # Node its checks run in (npm too, where the nodejs package lacks it).
   emscripten

@@ -17,12 +17,12 @@
 #include "cli/icn2png.h"
 #include "cli/ico2icn.h"
 #include "gallery/gallery.h"
+#include "launcher/desktop_text.h"
+#include "launcher/keymap.h"
+#include "launcher/keyscript.h"
 #include "palmtop/dos.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
-#include "palmtop/keyscript.h"
-#include "palmtop/launcher/desktop_text.h"
-#include "palmtop/launcher/keymap.h"
 #include "palmtop/session.h"
 
 // The editor's and the saver's headers each name their own keys alike, so

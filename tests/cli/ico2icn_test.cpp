@@ -69,11 +69,11 @@ TEST_F(Ico2IcnTest, OptionsChooseTheColourRule) {
     int16_t background, reverse;
   };
   const Case cases[] = {
-      {{}, {0}, 0, 0},
+      {{"--colours", "black"}, {0}, 0, 0},
       {{"--colours", "0,8"}, {0, 8}, 0, 0},
       {{"--colours=dark grey,white,brown"}, {3, 8, 15}, 0, 0},
-      {{"--background"}, {0}, 1, 0},
-      {{"--reverse"}, {0}, 0, 1},
+      {{"--colours", "black", "--background"}, {0}, 1, 0},
+      {{"--reverse", "--colours", "black"}, {0}, 0, 1},
       {{"--colours", "red", "--background", "--reverse"}, {9}, 1, 1},
   };
   for (const Case& c : cases) {
@@ -107,10 +107,11 @@ TEST_F(Ico2IcnTest, RefusedFilesAreNamedWithTheIconLayersMessagesAndWriteNothing
   fs::create_directory(dir_ / "FOLDER.ICO");
   const std::string missing = (dir_ / "MISSING.ICO").string();
 
-  const e2e::RunResult run = Ico2Icn(
-      {(dir_ / "SHORT.ICO").string(), (dir_ / "GOOD.ICO").string(), (dir_ / "LONG.ICO").string(),
-       (dir_ / "CURSOR.CUR").string(), missing, (dir_ / "LYING.ICO").string(),
-       (dir_ / "PALMTOP.ICN").string(), (dir_ / "FOLDER.ICO").string()});
+  const e2e::RunResult run =
+      Ico2Icn({"--colours", "black", (dir_ / "SHORT.ICO").string(), (dir_ / "GOOD.ICO").string(),
+               (dir_ / "LONG.ICO").string(), (dir_ / "CURSOR.CUR").string(), missing,
+               (dir_ / "LYING.ICO").string(), (dir_ / "PALMTOP.ICN").string(),
+               (dir_ / "FOLDER.ICO").string()});
   EXPECT_EQ(run.status, 1);
   const std::string d = dir_.path().string() + "/";
   EXPECT_EQ(run.err, "ico2icn: " + d +
@@ -144,7 +145,7 @@ TEST_F(Ico2IcnTest, WritesIntoTheOutputDirectoryUnderThePalmtopsNames) {
   ::chmod((out / "BELL.ICN").c_str(), 0444);
 
   const e2e::RunResult run =
-      Ico2Icn({"-o", out.string(), (dir_ / "in" / "apple.ico").string(),
+      Ico2Icn({"--colours", "black", "-o", out.string(), (dir_ / "in" / "apple.ico").string(),
                (dir_ / "in" / "Bell.Ico").string(), (dir_ / "in" / "long file name.ico").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ico2icn: " + (out / "BELL.ICN").string() + ": Could not create file\n" +
@@ -159,7 +160,7 @@ TEST_F(Ico2IcnTest, WritesIntoTheOutputDirectoryUnderThePalmtopsNames) {
 TEST_F(Ico2IcnTest, ManyFilesInOneCallKeepTheirOrderOfReports) {
   // Enough files for several workers; every tenth one is refused.
   const std::string ico = IcoBytes(Sample());
-  std::vector<std::string> args;
+  std::vector<std::string> args = {"--colours", "black"};
   std::string expected;
   for (int i = 0; i < 600; ++i) {
     const std::string name = "I" + std::to_string(1000 + i) + ".ICO";
@@ -178,6 +179,45 @@ TEST_F(Ico2IcnTest, ManyFilesInOneCallKeepTheirOrderOfReports) {
       EXPECT_FALSE(fs::exists(out)) << out;
     else
       EXPECT_EQ(e2e::ReadFile(out), icn) << out;
+  }
+}
+
+// A 16-colour icon of dark grey and yellow, without black: LOOKSEE's rule makes
+// it blank, a level of 255 all ink; both are written and warned about, with
+// what to try. The default keeps its picture and says nothing.
+TEST_F(Ico2IcnTest, AnIconThatLostItsPictureIsWarnedAbout) {
+  icons::WindowsPixels pixels;
+  for (int y = 0; y < icons::WindowsSide; ++y)
+    for (int x = 0; x < icons::WindowsSide; ++x)
+      pixels.colour[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+          (x / 4 + y / 4) % 2 == 0 ? 8 : 11;  // dark grey and yellow squares
+  const std::string ico = IcoBytes(pixels);
+  e2e::WriteFile(dir_ / "GREY.ICO", ico);
+  const std::string grey = (dir_ / "GREY.ICO").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {{"--colours", "black"}, "the icon came out blank"},
+      {{"--threshold", "255"}, "the icon came out all ink"},
+      {{}, ""},
+      {{"--dither"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(grey);
+    const e2e::RunResult run = Ico2Icn(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(fs::exists(dir_ / "GREY.ICN"));
+    if (c.warning.empty()) {
+      EXPECT_EQ(run.err, "") << ::testing::PrintToString(c.options);
+    } else {
+      EXPECT_EQ(run.err.rfind("ico2icn: " + grey + ": " + c.warning, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("--dither"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("--threshold N"), std::string::npos) << run.err;
+    }
+    fs::remove(dir_ / "GREY.ICN");
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(SameAsLookseeTest, EveryDemoIconUnderEachSetOfOptions) {
   // The dialog's focus starts on "Black" (colour 0); TAB k reaches colour k,
   // 16 "Background" and 17 "Reverse video".
   const Case cases[] = {
-      {"initial options", "", {}},
+      {"initial options", "", {"--colours", "black"}},
       {"dark grey and black, black background",
        Tabs(8) + "SPACE " + Tabs(8) + "SPACE ",
        {"--colours", "black,dark grey", "--background"}},

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gallery_session.h"
+#include "launcher/launcher.h"
 #include "mosak_drive.h"
-#include "palmtop/launcher.h"
 
 namespace {
 

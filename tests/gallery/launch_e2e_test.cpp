@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gallery_session.h"
+#include "launcher/launcher.h"
 #include "mosak_drive.h"
-#include "palmtop/launcher.h"
 #include "programs/ted_icon.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "gallery/about_picture.h"
 #include "gallery_session.h"
+#include "launcher/launcher.h"
 #include "mosak_drive.h"
 #include "palmtop/fonts.h"
-#include "palmtop/launcher.h"
 
 namespace {
 

@@ -124,6 +124,49 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A 16-bit PNG says nothing of its light unless a chunk does: viewers then
+// take it as sRGB, like an 8-bit one, and so must we (not as linear light).
+struct GreyFile {
+  const char* name;
+  std::vector<std::string> options;
+};
+
+class SixteenBitGreyTest : public ::testing::TestWithParam<GreyFile> {};
+
+TEST_P(SixteenBitGreyTest, ReadsAsImageMagickDoes) {
+  const auto convert = icontest::FindConvert();
+  if (!convert) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  e2e::TempDir work;
+  const fs::path made = work / "grey.png";
+  std::vector<std::string> argv = {*convert, "-size", "8x4",     "xc:gray(25%)",
+                                   "-depth", "16",    "-define", "png:color-type=0"};
+  argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
+  argv.push_back("PNG:" + made.string());
+  const e2e::RunResult run = e2e::Run(argv);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<uint8_t> bytes = icontest::ReadBytes(made);
+  ASSERT_EQ(bytes.at(24), 16) << "ImageMagick wrote no 16-bit PNG";
+  RgbaImage ours;
+  const icons::Verdict verdict = icons::ReadPicture(bytes, ours);
+  ASSERT_TRUE(verdict.ok()) << verdict.message;
+  const auto theirs = icontest::ConvertReading(*convert, made);
+  ASSERT_TRUE(theirs);
+  ExpectSame(ours, *theirs, 1, GetParam().name);
+  // A 25 % grey is dark: under the middle of the scale either way.
+  EXPECT_LT(ours.At(0, 0).red, 100) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutGamma, SixteenBitGreyTest,
+    ::testing::Values(GreyFile{"with_gama", {}},
+                      GreyFile{"without_gama",
+                               {"-define", "png:exclude-chunks=gAMA,cHRM,sRGB,iCCP,bKGD"}},
+                      GreyFile{"with_alpha_without_gama",
+                               {"-alpha", "set", "-channel", "A", "-evaluate", "set", "60%",
+                                "+channel", "-define", "png:color-type=4", "-define",
+                                "png:exclude-chunks=gAMA,cHRM,sRGB,iCCP,bKGD"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(PictureTest, PbmBinaryAndPlainReadTheSameBits) {
   // 10 x 2: the second byte of each binary row holds two pixels and padding.
   const std::vector<uint8_t> binary = {'P',        '4',        '\n',       '#',       ' ', 'c',
@@ -196,6 +239,13 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t 
   return bytes;
 }
 
+// An RLE8 picture of `width` x `height` whose runs are `runs` bytes long.
+std::vector<uint8_t> RunLengthBmp(int32_t width, int32_t height, std::size_t runs) {
+  std::vector<uint8_t> bytes = Bmp(width, height, 8, 54 + 1024, 54 + 1024 + runs);
+  bytes[30] = 1;
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damaged, PictureRefusalTest,
     ::testing::Values(
@@ -209,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"bmp_two_bits", Bmp(4, 4, 2, 54, 200), "BMP picture has 2 bits per pixel"},
         Refused{"bmp_huge", Bmp(100000, 100000, 1, 54, 200), "BMP picture is larger than"},
         Refused{"bmp_no_pixels", Bmp(0, 5, 8, 54, 200), "BMP picture has no pixels"},
+        Refused{"bmp_rle_claims_more_than_its_runs_hold", RunLengthBmp(4096, 4096, 4),
+                "BMP picture is too short for its size"},
         Refused{"pbm_short_rows", Text("P4 16 3\n\x01\x02\x03"), "PBM picture ends before"},
         Refused{"pbm_plain_short", Text("P1 3 2 1 0 1 0 x"), "PBM picture ends before"},
         Refused{"pbm_plain_claims_more_than_it_holds", Text("P1 16000 2000 1 0 1"),

@@ -50,7 +50,7 @@ TEST(SaverFromGallery, F8CutsAnIconOutOfADemoPictureThatTheGalleryLists) {
   EXPECT_TRUE(TextShowsAnywhere(drives.Picture("dialog.pbm"), Font10x11, "SUNSET.PNG"));
   EXPECT_TRUE(TextShowsAnywhere(drives.Picture("chosen.pbm"), Font10x11, "SUNSET.PNG", true));
   EXPECT_TRUE(TextShows(drives.Picture("framed.pbm"), 0, 1, Font8x8,
-                        " SUNSET.PNG 720x300  at 300,150  Dither", true));
+                        " SUNSET.PNG 720x300  at 300,150  Auto", true));
   EXPECT_TRUE(
       TextShows(drives.Picture("saved.pbm"), 0, 1, Font8x8, " Saved C:\\ICONS\\AAASUN.ICN", true));
 

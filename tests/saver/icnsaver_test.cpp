@@ -72,7 +72,7 @@ TEST_F(IcnSaverTest, AsksForAPictureListingThePicturesFolderAndOpensTheOneChosen
   EXPECT_TRUE(TextShowsAnywhere(down, Font10x11, "HILL.PNG", true));
   EXPECT_TRUE(TextShowsAnywhere(down, Font10x11, "C:\\PICTURES\\HILL.PNG"));
   EXPECT_TRUE(TextShows(drives_.Picture("open.pbm"), 0, 1, Font8x8,
-                        " HILL.PNG 100x80  at 0,0  Dither", true));
+                        " HILL.PNG 100x80  at 0,0  Auto", true));
 }
 
 TEST_F(IcnSaverTest, TheListScrollsToKeepTheChosenPictureInSight) {
@@ -131,7 +131,7 @@ TEST_F(IcnSaverTest, APictureInAFolderTooDeepForTheFieldOpensFromTheList) {
   EXPECT_TRUE(TextShowsAnywhere(chosen, Font10x11, "LONGNAME.PNG", true));
   EXPECT_FALSE(TextShowsAnywhere(chosen, Font10x11, "C:\\DEEPDIR1"));
   EXPECT_TRUE(TextShows(drives_.Picture("open.pbm"), 0, 1, Font8x8,
-                        " LONGNAME.PNG 120x90  at 0,0  Dither", true));
+                        " LONGNAME.PNG 120x90  at 0,0  Auto", true));
 }
 
 // Every kind of picture read, cut at the left edge, the bottom right corner
@@ -217,7 +217,7 @@ TEST_F(IcnSaverTest, ALargePictureIsPannedToTheFrameAndThePreviewAvoidsIt) {
       EXPECT_NE(shot.at(left + x, top - m), InkAt(picture, 753 + x, 266 - m)) << x << ", " << m;
   // Outside the frame, as the one-bit picture is.
   EXPECT_EQ(shot.at(100, 100), InkAt(picture, 260, 210));
-  EXPECT_TRUE(TextShows(shot, 0, 1, Font8x8, " WIDE.PNG 800x300  at 753,266  Dither", true));
+  EXPECT_TRUE(TextShows(shot, 0, 1, Font8x8, " WIDE.PNG 800x300  at 753,266  Auto", true));
 }
 
 TEST_F(IcnSaverTest, EightPixelStepsRulesAndTheThresholdByTheirKeys) {
@@ -230,16 +230,19 @@ TEST_F(IcnSaverTest, EightPixelStepsRulesAndTheThresholdByTheirKeys) {
     const char* title;
   };
   const Case cases[] = {
-      {"ctrl arrows", "0x7400 0x7400 0x9100 0x7300 0x8D00 0x9100", 8, 8, RuleDiffusion, 128,
-       " ROAD.PNG 200x120  at 8,8  Dither"},
-      {"alt arrows", "0x9D00 0xA000 0xA000 0x9800", 8, 8, RuleDiffusion, 128, nullptr},
-      {"home end pgup pgdn", "END END HOME PGDN PGDN PGUP RIGHT", 9, 8, RuleDiffusion, 128,
-       nullptr},
+      {"ctrl arrows", "0x7400 0x7400 0x9100 0x7300 0x8D00 0x9100", 8, 8, RuleLook, 128,
+       " ROAD.PNG 200x120  at 8,8  Auto"},
+      {"alt arrows", "0x9D00 0xA000 0xA000 0x9800", 8, 8, RuleLook, 128, nullptr},
+      {"home end pgup pgdn", "END END HOME PGDN PGDN PGUP RIGHT", 9, 8, RuleLook, 128, nullptr},
       {"threshold", "F4", 0, 0, RuleThreshold, 128, " ROAD.PNG 200x120  at 0,0  Threshold 128"},
       {"darker", "F4 F5 F5", 0, 0, RuleThreshold, 160, " ROAD.PNG 200x120  at 0,0  Threshold 160"},
       {"lighter", "F4 F6", 0, 0, RuleThreshold, 112, nullptr},
-      {"no threshold in the dither", "F5 F5", 0, 0, RuleDiffusion, 128, nullptr},
-      {"back to the dither", "F4 F5 F4", 0, 0, RuleDiffusion, 128, nullptr},
+      {"no threshold in the default rule", "F5 F5", 0, 0, RuleLook, 128, nullptr},
+      {"on to the dither", "F4 F5 F4", 0, 0, RuleDiffusion, 128,
+       " ROAD.PNG 200x120  at 0,0  Dither"},
+      {"no threshold in the dither", "F4 F4 F6", 0, 0, RuleDiffusion, 128, nullptr},
+      {"back to the default rule", "F4 F4 F4", 0, 0, RuleLook, 128,
+       " ROAD.PNG 200x120  at 0,0  Auto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

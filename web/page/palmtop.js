@@ -336,7 +336,7 @@
       }
     }
 
-    // The window's key map, from the module (palmtop/launcher/keymap.cpp).
+    // The window's key map, from the module (launcher/keymap.cpp).
     // `code` is the KeyboardEvent.code; modifiers: shift, ctrl, alt, num, caps.
     mapKey(code, modifiers) {
       const inst = this.current || this.launcher;

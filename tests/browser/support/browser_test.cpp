@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "launcher/keyscript.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
-#include "palmtop/keyscript.h"
 #include "platform/heap.h"
 
 namespace browsertest {

@@ -43,7 +43,7 @@ bool Convert(const std::vector<std::string>& args);
 
 // The picture at `path` as the saver reads it, with the rule and threshold
 // given; false when the saver refuses it.
-bool LoadPicture(const fs::path& path, SaverPicture& picture, int16_t rule = RuleDiffusion,
+bool LoadPicture(const fs::path& path, SaverPicture& picture, int16_t rule = RuleLook,
                  int16_t threshold = ThresholdDefault);
 // The icon the saver cuts from `picture` with the frame at (x, y).
 icons::PalmtopImage CutAt(SaverPicture& picture, int32_t x, int32_t y);

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 
 namespace palmtop {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "palmtop/launcher/front_end.h"
-#include "palmtop/launcher/png_module.h"
+#include "launcher/front_end.h"
+#include "launcher/png_module.h"
 
 namespace palmtop {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 #include "support/e2e.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "launcher/launcher.h"
+#include "launcher/screenshot.h"
 #include "palmtop/args.h"
-#include "palmtop/launcher.h"
-#include "palmtop/screenshot.h"
 
 namespace palmtop {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "palmtop/launcher/desktop_text.h"
+#include "launcher/desktop_text.h"
 #include "palmtop/session.h"
 
 #ifdef PALMTOP_KEYMAP
-#include "palmtop/launcher/keymap.h"
+#include "launcher/keymap.h"
 #endif
 
 namespace {

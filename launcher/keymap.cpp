@@ -1,9 +1,9 @@
-#include "palmtop/launcher/keymap.h"
+#include "launcher/keymap.h"
 
 #include <array>
 #include <string_view>
 
-#include "palmtop/keyscript.h"
+#include "launcher/keyscript.h"
 
 namespace palmtop {
 

@@ -1,11 +1,11 @@
-#include "palmtop/keyscript.h"
+#include "launcher/keyscript.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <utility>
 
-#include "palmtop/launcher/keycodes.h"
+#include "launcher/keycodes.h"
 
 namespace palmtop {
 

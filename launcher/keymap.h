@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "palmtop/launcher/keycodes.h"
+#include "launcher/keycodes.h"
 
 namespace palmtop {
 

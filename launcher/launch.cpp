@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 
 namespace palmtop {
 

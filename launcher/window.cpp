@@ -23,13 +23,13 @@
 #include <thread>
 
 #include "desktop/window_icon.h"
+#include "launcher/desktop_text.h"
+#include "launcher/front_end.h"
+#include "launcher/keymap.h"
+#include "launcher/launcher.h"
+#include "launcher/screenshot.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
-#include "palmtop/launcher.h"
-#include "palmtop/launcher/desktop_text.h"
-#include "palmtop/launcher/front_end.h"
-#include "palmtop/launcher/keymap.h"
-#include "palmtop/screenshot.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "palmtop/screenshot.h"
+#include "launcher/screenshot.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "palmtop/launcher.h"
-#include "palmtop/launcher/png_module.h"
+#include "launcher/launcher.h"
+#include "launcher/png_module.h"
 
 namespace palmtop {
 

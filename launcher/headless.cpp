@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "launcher/launcher.h"
+#include "launcher/screenshot.h"
 #include "palmtop/graphics.h"
 #include "palmtop/keyboard.h"
-#include "palmtop/launcher.h"
-#include "palmtop/screenshot.h"
 
 namespace palmtop {
 

@@ -1,8 +1,8 @@
 // The key script's grammar and the launcher's option parsing.
 #include <gtest/gtest.h>
 
-#include "palmtop/keyscript.h"
-#include "palmtop/launcher.h"
+#include "launcher/keyscript.h"
+#include "launcher/launcher.h"
 
 namespace {
 

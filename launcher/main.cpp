@@ -1,5 +1,5 @@
 // palmtop: runs a program on a fresh virtual palmtop.
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 
 int main(int argc, char** argv) {
   return palmtop::LauncherMain(argc, argv);

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 
 namespace palmtop {
 

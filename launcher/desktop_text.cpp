@@ -1,4 +1,4 @@
-#include "palmtop/launcher/desktop_text.h"
+#include "launcher/desktop_text.h"
 
 #include <array>
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/keyscript.h"
 #include "palmtop/dos.h"
-#include "palmtop/keyscript.h"
 #include "palmtop/session.h"
 
 namespace palmtop {

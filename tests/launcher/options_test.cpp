@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launcher.h"
 #include "palmtop/args.h"
-#include "palmtop/launcher.h"
 
 namespace {
 

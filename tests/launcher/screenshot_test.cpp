@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "palmtop/screenshot.h"
+#include "launcher/screenshot.h"
 #include "support/e2e.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "palmtop/launcher/png_module.h"
+#include "launcher/png_module.h"
 
 namespace palmtop {
 

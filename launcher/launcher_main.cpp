@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "palmtop/launcher.h"
+#include "launcher/launcher.h"
 #include "palmtop/version.h"
 
 namespace palmtop {
