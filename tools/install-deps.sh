@@ -44,6 +44,7 @@ packages=(
   groff-base
   dpkg-dev
   file
+  lintian
 
   # The desktop's checks: the entries', metainfo's and MIME type's own
   # validators and xdg-utils with both of its ways to ask for a file's type.
