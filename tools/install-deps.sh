@@ -71,6 +71,10 @@ packages=(
   libclang-rt-14-dev
 )
 
+# Debian's nodejs comes without npm, which is a package of its own there;
+# other builds of nodejs (NodeSource's) bring npm along and conflict with it.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
 if [ "${1:-}" = --list ]; then
   printf '%s\n' "${packages[@]}"
   exit 0

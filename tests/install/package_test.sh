@@ -32,4 +32,7 @@ for library in libsdl2 libpng; do
 done
 dpkg -x "$deb" "$scratch/root"
 "$here/check_installed.sh" "$scratch/root/usr"
+# The desktop's files and the manual pages, as the package installs them.
+"$here/desktop_test.sh" "$scratch/root/usr"
+"$here/man_test.sh" "$scratch/root/usr"
 echo "package_test: $(basename "$deb") (Depends: $depends)"
