@@ -160,8 +160,10 @@ void KeepOwnerAndMode(int fd, const std::string& replaced) {
   if (fstatat(anchored.at, anchored.path, &info, 0) != 0 || !S_ISREG(info.st_mode)) return;
   struct stat own {};
   if (fstat(fd, &own) == 0 && (own.st_uid != info.st_uid || own.st_gid != info.st_gid)) {
-    if (fchown(fd, info.st_uid, info.st_gid) != 0)
-      (void)fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+      // Neither may be given: the file stays this user's, as a new one would.
+    }
   }
   (void)fchmod(fd, info.st_mode & 07777);
 }
