@@ -4,10 +4,11 @@
 # read-only relocation table bound at start. On for every optimised build
 # without sanitizers, so that the tests run what the package ships;
 # _FORTIFY_SOURCE needs the optimiser, and the sanitizers do their own checks.
+# Not for the web page: WebAssembly has no stack guard and no ELF to harden.
 option(MOSAK_HARDENING "Build with Debian's hardening flags (optimised builds)" ON)
 
 string(TOUPPER "${CMAKE_BUILD_TYPE}" mosak_build_type)
-if(MOSAK_HARDENING AND NOT MOSAK_SANITIZE AND NOT MOSAK_FUZZ
+if(MOSAK_HARDENING AND NOT MOSAK_SANITIZE AND NOT MOSAK_FUZZ AND NOT MOSAK_WEB
    AND mosak_build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
