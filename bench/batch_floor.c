@@ -42,7 +42,7 @@ static int timed(char **argv) {
 }
 
 static int copy(size_t in_bytes, size_t out_bytes, const char *out, int count, char **files) {
-  static char buffer[1 << 20];
+  static char buffer[1 << 24];
   char name[4096];
   if (in_bytes > sizeof buffer || out_bytes > sizeof buffer) return 2;
   for (int i = 0; i < count; ++i) {

@@ -213,9 +213,11 @@ std::string ListImages(std::span<const uint8_t> bytes, std::string& lines) {
 namespace {
 
 const Tool Ico2Icn = {"ico2icn", Usage, Help, ".ICN", "icon", "output", true,
-                      // Converting costs far less than naming: one thread
-                      // keeps the namer busy.
-                      1};
+                      // A 16-colour icon costs far less than its naming, but
+                      // a real PNG icon (a 256 x 256 one decoded and shrunk)
+                      // costs more: three threads keep the namer busy on a
+                      // mixed batch, and wait idle on a batch of small icons.
+                      3};
 
 // What the command line asks for.
 struct Ico2IcnOptions {

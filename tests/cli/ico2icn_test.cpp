@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -180,6 +181,40 @@ TEST_F(Ico2IcnTest, ManyFilesInOneCallKeepTheirOrderOfReports) {
     else
       EXPECT_EQ(e2e::ReadFile(out), icn) << out;
   }
+}
+
+// Each worker keeps its own picture from file to file: a batch of different
+// icons on several threads writes what the same files give in batches small
+// enough for one thread.
+TEST_F(Ico2IcnTest, ABatchOnSeveralThreadsWritesWhatOneThreadWrites) {
+  constexpr int Count = 300, Small = 50;  // Small: under the threads' threshold
+  std::vector<std::string> all;
+  for (int i = 0; i < Count; ++i) {
+    icons::WindowsPixels pixels = Sample();
+    for (int y = 0; y < icons::WindowsSide; ++y)
+      for (int x = 0; x < icons::WindowsSide; ++x) {
+        const auto row = static_cast<std::size_t>(y), col = static_cast<std::size_t>(x);
+        // Some icons of one colour, so that the picture is read to tell.
+        pixels.colour[row][col] =
+            i % 9 == 0 ? static_cast<uint8_t>(i % 16) : static_cast<uint8_t>((x * i + y) % 16);
+      }
+    const std::string name = "I" + std::to_string(1000 + i) + ".ICO";
+    e2e::WriteFile(dir_ / name, IcoBytes(pixels));
+    all.push_back((dir_ / name).string());
+  }
+  fs::create_directory(dir_ / "many");
+  fs::create_directory(dir_ / "few");
+  std::vector<std::string> args = {"-q", "-o", (dir_ / "many").string() + "/"};
+  args.insert(args.end(), all.begin(), all.end());
+  EXPECT_EQ(Ico2Icn(args).status, 0);
+  for (int first = 0; first < Count; first += Small) {
+    std::vector<std::string> few = {"-q", "-o", (dir_ / "few").string() + "/"};
+    few.insert(few.end(), all.begin() + first, all.begin() + std::min(Count, first + Small));
+    EXPECT_EQ(Ico2Icn(few).status, 0);
+  }
+  EXPECT_EQ(Names(dir_ / "many").size(), static_cast<std::size_t>(Count));
+  for (const std::string& name : Names(dir_ / "few"))
+    EXPECT_EQ(e2e::ReadFile(dir_ / "many" / name), e2e::ReadFile(dir_ / "few" / name)) << name;
 }
 
 // A 16-colour icon of dark grey and yellow, without black: LOOKSEE's rule makes
