@@ -25,20 +25,23 @@ constexpr std::size_t NameFieldChars = 30;
 // end, where the file's name is.
 constexpr std::size_t ShownPathChars = 52;
 
-const std::array<const char*, 12> HelpLines = {
+const std::array<const char*, 13> HelpLines = {
     "Arrows ......... Move the frame by one pixel",
     "Ctrl-Arrows .... Move the frame by eight pixels",
     "HOME END ....... Eight pixels left or right",
     "PGUP PGDN ...... Eight pixels up or down",
+    "Ctrl and these . A screen that way",
+    "- or F7 ........ Zoom out: 1:2, 1:4, whole picture",
+    "+ or F8 ........ Zoom in, back to 1:1",
     "ENTER or F2 .... Save the framed part as an icon",
     "F3 ............. Open another picture",
     "F4 ............. Auto, threshold or dither",
     "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
-    "",
-    "Icons go to the first IconPath directory of",
-    "MOSAK.CFG; the gallery lists them.",
+    "Icons go to the first IconPath of MOSAK.CFG.",
 };
+// The help window's bottom: below its last line, above the key bar.
+constexpr int16_t HelpBottom = 194;
 const KeyLabels StartKeyLabels = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -63,6 +66,14 @@ void DrawEmpty() {
 
 void Move(int32_t dx, int32_t dy) {
   MoveFrame(Saver.picture, dx, dy);
+}
+
+void MovePages(int32_t dx, int32_t dy) {
+  Move(dx * PageWidth(Saver.view, Saver.picture), dy * PageHeight(Saver.view, Saver.picture));
+}
+
+void ZoomBy(int steps) {
+  Zoom(Saver.view, Saver.picture, steps);
 }
 
 void Remake() {
@@ -98,6 +109,15 @@ const Command Commands[] = {
     {KeyEnd,       [] { Move(FastStep, 0); }},
     {KeyPageUp,    [] { Move(0, -FastStep); }},
     {KeyPageDown,  [] { Move(0, FastStep); }},
+    {KeyCtrlHome,  [] { MovePages(-1, 0); }},
+    {KeyCtrlEnd,   [] { MovePages(1, 0); }},
+    {KeyCtrlPageUp,   [] { MovePages(0, -1); }},
+    {KeyCtrlPageDown, [] { MovePages(0, 1); }},
+    {KeyMinus,     [] { ZoomBy(1); }},
+    {KeyF7,        [] { ZoomBy(1); }},
+    {KeyPlus,      [] { ZoomBy(-1); }},
+    {KeyEquals,    [] { ZoomBy(-1); }},
+    {KeyF8,        [] { ZoomBy(-1); }},
     {KeyEnter,     [] { SaverSave(); }},
     {KeyF1,        SaverHelp},
     {KeyF2,        [] { SaverSave(); }},
@@ -139,7 +159,8 @@ int SaverOpen(const std::string& path) {
     return 0;
   }
   Saver.pictureName = path;
-  Saver.view = SaverView{};
+  // A new picture is shown from its top left, at the zoom the last one had.
+  Saver.view = SaverView{.zoom = Saver.view.zoom};
   const std::string_view folder = DirectoryPrefix(path);
   if (!folder.empty()) Saver.folder = folder;
   return 1;
@@ -189,7 +210,7 @@ int SaverSave() {
 }
 
 void SaverHelp() {
-  ShowHelpLines("I c o n   S a v e r   H e l p", HelpLines, 182);
+  ShowHelpLines("I c o n   S a v e r   H e l p", HelpLines, HelpBottom);
 }
 
 int SaverStart(int argc, char** argv) {
@@ -205,7 +226,7 @@ void SaverLoop() {
   for (;;) {
     FollowFrame(Saver.view, Saver.picture);
     DrawSaver(Saver.view, Saver.picture);
-    DrawSaverTopBar(Saver.picture, Saver.pictureName, Saver.status);
+    DrawSaverTopBar(Saver.view, Saver.picture, Saver.pictureName, Saver.status);
     uint16_t key = ReadKey();
     if ((key & 0xFF) != 0) key &= 0xFF;
     Saver.status.clear();
