@@ -25,14 +25,13 @@ constexpr std::size_t NameFieldChars = 30;
 // end, where the file's name is.
 constexpr std::size_t ShownPathChars = 52;
 
-const std::array<const char*, 13> HelpLines = {
+const std::array<const char*, 12> HelpLines = {
     "Arrows ......... Move the frame by one pixel",
     "Ctrl-Arrows .... Move the frame by eight pixels",
     "HOME END ....... Eight pixels left or right",
     "PGUP PGDN ...... Eight pixels up or down",
     "Ctrl and these . A screen that way",
-    "- or F7 ........ Zoom out: 1:2, 1:4, whole picture",
-    "+ or F8 ........ Zoom in, back to 1:1",
+    "- + or F7 F8 ... Zoom out to 1:2, 1:4, all; back in",
     "ENTER or F2 .... Save the framed part as an icon",
     "F3 ............. Open another picture",
     "F4 ............. Auto, threshold or dither",
@@ -41,7 +40,7 @@ const std::array<const char*, 13> HelpLines = {
     "Icons go to the first IconPath of MOSAK.CFG.",
 };
 // The help window's bottom: below its last line, above the key bar.
-constexpr int16_t HelpBottom = 194;
+constexpr int16_t HelpBottom = 182;
 const KeyLabels StartKeyLabels = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr};
 
