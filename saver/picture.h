@@ -78,8 +78,9 @@ void MoveFrame(SaverPicture& picture, int32_t dx, int32_t dy);
 // may be narrower): each pixel stands for a block of scale x scale pixels,
 // and its darkness, the block's share of ink, is diffused as the dither
 // diffuses grey (7/16 right, 3/16, 5/16, 1/16 below), so that solid parts
-// stay solid, white stays white, a dithered grey keeps its tone and a line
-// thinner than a block stays as dots instead of vanishing or blotting.
+// stay solid, white stays white and a dithered grey keeps its tone; a block
+// a thin line crosses (at least `scale` ink pixels, twice as dark as the
+// blocks round it on average) is ink, so that lines stay lines.
 icons::BitImage ReduceInk(const icons::BitImage& ink, int32_t scale);
 // The one-bit picture at `scale` (1: `ink` itself), made once per scale.
 const icons::BitImage& ShownInk(SaverPicture& picture, int32_t scale);
