@@ -158,8 +158,10 @@ int SaverOpen(const std::string& path) {
     return 0;
   }
   Saver.pictureName = path;
-  // A new picture is shown from its top left, at the zoom the last one had.
+  // A new picture is shown from its top left, at the zoom the last one had
+  // where that zoom suits it.
   Saver.view = SaverView{.zoom = Saver.view.zoom};
+  Zoom(Saver.view, Saver.picture, 0);
   const std::string_view folder = DirectoryPrefix(path);
   if (!folder.empty()) Saver.folder = folder;
   return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/graphics/graphics.h"
 
@@ -51,13 +52,30 @@ int32_t FitScale(int32_t width, int32_t height) {
 }
 
 int32_t ViewScale(const SaverView& view, const SaverPicture& picture) {
-  if (view.zoom >= ZoomFit) return FitScale(picture.width, picture.height);
-  return FixedScales[static_cast<std::size_t>(std::max<int16_t>(view.zoom, 0))];
+  const int32_t fit = FitScale(picture.width, picture.height);
+  if (view.zoom >= ZoomFit) return fit;
+  return std::min(fit, FixedScales[static_cast<std::size_t>(std::max<int16_t>(view.zoom, 0))]);
+}
+
+bool ZoomShows(int16_t zoom, const SaverPicture& picture) {
+  const int32_t fit = FitScale(picture.width, picture.height);
+  if (zoom == ZoomActual) return true;
+  if (zoom == ZoomFit) return fit > 1;
+  return zoom > ZoomActual && zoom < ZoomFit && FixedScales[static_cast<std::size_t>(zoom)] < fit;
+}
+
+int16_t NextZoom(int16_t zoom, const SaverPicture& picture, int direction) {
+  for (int next = zoom + direction; next >= ZoomActual && next <= ZoomFit; next += direction)
+    if (ZoomShows(static_cast<int16_t>(next), picture)) return static_cast<int16_t>(next);
+  return zoom;
 }
 
 void Zoom(SaverView& view, const SaverPicture& picture, int steps) {
   const int32_t before = ViewScale(view, picture);
-  view.zoom = static_cast<int16_t>(std::clamp(view.zoom + steps, int{ZoomActual}, int{ZoomFit}));
+  if (!ZoomShows(view.zoom, picture))
+    view.zoom = ZoomShows(ZoomFit, picture) ? ZoomFit : ZoomActual;
+  for (int step = 0; step < std::abs(steps); ++step)
+    view.zoom = NextZoom(view.zoom, picture, steps > 0 ? 1 : -1);
   const int32_t after = ViewScale(view, picture);
   view.panX = view.panX * before / after;
   view.panY = view.panY * before / after;
@@ -172,7 +190,7 @@ KeyLabels SaverLabels(const SaverView& view, const SaverPicture& picture) {
     labels[4] = nullptr;  // the dither has no threshold to move
     labels[5] = nullptr;
   }
-  if (view.zoom >= ZoomFit) labels[6] = nullptr;
+  if (NextZoom(view.zoom, picture, 1) == view.zoom) labels[6] = nullptr;
   if (view.zoom <= ZoomActual) labels[7] = nullptr;
   return labels;
 }

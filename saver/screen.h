@@ -45,8 +45,17 @@ struct SaverView {
 int32_t FitScale(int32_t width, int32_t height);
 // Picture pixels a screen pixel stands for, each way.
 int32_t ViewScale(const SaverView& view, const SaverPicture& picture);
-// Zooms out by `steps` (in when negative), within 1:1 and the whole
-// picture, keeping the view's top left over the same part of the picture.
+// True when `zoom` shows `picture` smaller than the zooms before it: 1:1
+// always, 1:2 and 1:4 while they are short of the whole picture, the whole
+// picture when it is larger than the view.
+bool ZoomShows(int16_t zoom, const SaverPicture& picture);
+// The next zoom that shows the picture, out (`direction` 1) or in (-1);
+// `zoom` itself at the end.
+int16_t NextZoom(int16_t zoom, const SaverPicture& picture, int direction);
+// Zooms out by `steps` (in when negative) over the zooms that show the
+// picture, after taking the whole picture (or 1:1 for a small one) for a
+// zoom that does not (one kept from a larger picture), keeping the view's top left over the same
+// part of the picture.
 void Zoom(SaverView& view, const SaverPicture& picture, int steps);
 // A page: how far the frame moves on a screen's key, in picture pixels.
 int32_t PageWidth(const SaverView& view, const SaverPicture& picture);

@@ -345,6 +345,37 @@ TEST(SaverZoom, ZoomStepsStopAtTheEndsAndPagesAreAScreenOfThePicture) {
     EXPECT_EQ(PageWidth(view, picture), c.page) << c.steps;
     EXPECT_EQ(PageHeight(view, picture), c.pageHeight) << c.steps;
   }
+  // Only the zooms that show a picture smaller than the one before.
+  struct Steps {
+    int32_t width, height;
+    int steps;
+    int16_t zoom;
+    int32_t scale;
+  };
+  const Steps steps[] = {
+      {720, 300, 1, ZoomFit, 2},    {720, 300, 2, ZoomFit, 2},     {1281, 180, 1, ZoomHalf, 2},
+      {1281, 180, 2, ZoomFit, 3},   {2561, 10, 2, ZoomQuarter, 4}, {2561, 10, 3, ZoomFit, 5},
+      {640, 180, 1, ZoomActual, 1}, {100, 50, 3, ZoomActual, 1},
+  };
+  for (const Steps& c : steps) {
+    const SaverPicture sized = Sized(c.width, c.height);
+    SaverView zoomed;
+    Zoom(zoomed, sized, c.steps);
+    EXPECT_EQ(zoomed.zoom, c.zoom) << c.width << " x " << c.height << ", " << c.steps;
+    EXPECT_EQ(ViewScale(zoomed, sized), c.scale) << c.width << " x " << c.height;
+  }
+  // A zoom kept from a larger picture comes in to one that suits.
+  SaverView kept;
+  kept.zoom = ZoomQuarter;
+  Zoom(kept, Sized(720, 300), 0);
+  EXPECT_EQ(kept.zoom, ZoomFit);
+  Zoom(kept, Sized(100, 50), 0);
+  EXPECT_EQ(kept.zoom, ZoomActual);
+  // And in again from the whole picture, past the zooms that do not show it.
+  kept.zoom = ZoomFit;
+  Zoom(kept, Sized(720, 300), -1);
+  EXPECT_EQ(kept.zoom, ZoomActual);
+
   // At 1:1 a 1920 x 1080 picture is crossed in 3 pages across and 6 down.
   SaverPicture moved = Sized(1920, 1080);
   int keys = 0;
@@ -360,32 +391,34 @@ TEST(SaverZoom, ZoomStepsStopAtTheEndsAndPagesAreAScreenOfThePicture) {
 }
 
 TEST(SaverZoom, TheZoomedViewShowsTheReducedPictureAndTheFrameAtItsSize) {
-  // 100 x 50, black in its left half; at 1:2 50 x 25, centred at (295, 77).
+  // 100 x 400, black in its left half; at 1:2 50 x 200, centred across at
+  // 295 and shown from its top.
   SaverPicture picture =
-      Make(100, 50, [](int x, int) { return static_cast<uint8_t>(x < 50 ? 0 : 255); });
+      Make(100, 400, [](int x, int) { return static_cast<uint8_t>(x < 50 ? 0 : 255); });
   MoveFrame(picture, 31, 10);
   SaverView view;
   view.zoom = ZoomHalf;
+  FollowFrame(view, picture);
   static ViewImage image;
   BuildViewImage(view, picture, image);
-  constexpr int ox = 295, oy = 77;
+  constexpr int ox = 295;
   // Framed pixels 31..74 x 10..41 fall in blocks 15..37 x 5..20.
-  for (int y = 0; y < 25; ++y)
+  for (int y = 0; y < ViewHeight; ++y)
     for (int x = 0; x < 50; ++x) {
       const bool inFrameLines =
           x >= 13 && x <= 39 && y >= 3 && y <= 22 && !(x >= 15 && x <= 37 && y >= 5 && y <= 20);
-      ASSERT_EQ(ViewInk(image, ox + x, oy + y), (x < 25) != inFrameLines) << x << ", " << y;
+      ASSERT_EQ(ViewInk(image, ox + x, y), (x < 25) != inFrameLines) << x << ", " << y;
     }
-  // The dots round the reduced picture.
-  EXPECT_TRUE(ViewInk(image, ox - 1, oy - 1));
-  EXPECT_TRUE(ViewInk(image, ox + 49, oy + 25));
-  EXPECT_FALSE(ViewInk(image, ox + 50, oy + 26));
+  // The dots round the reduced picture's sides.
+  EXPECT_TRUE(ViewInk(image, ox - 1, 1));
+  EXPECT_FALSE(ViewInk(image, ox - 1, 2));
+  EXPECT_TRUE(ViewInk(image, ox + 50, 1));
   // A new rule makes the reduced picture anew.
-  for (int32_t y = 0; y < 50; ++y)
+  for (int32_t y = 0; y < 400; ++y)
     for (int32_t x = 0; x < 100; ++x) picture.image.At(x, y) = {255, 255, 255, 255};
   MakeOneBit(picture);
   BuildViewImage(view, picture, image);
-  EXPECT_FALSE(ViewInk(image, ox + 2, oy + 2)) << "the picture is white now";
+  EXPECT_FALSE(ViewInk(image, ox + 2, 2)) << "the picture is white now";
   EXPECT_EQ(ShownInk(picture, 2).width, 50);
   EXPECT_EQ(&ShownInk(picture, 1), &picture.ink);
 }

@@ -35,11 +35,29 @@ class SaverZoomTest : public ::testing::Test {
     // Grey tones, solid shapes and thin lines, and a mark in the far corner
     // so that the cut there is not blank.
     path_ = drives_.c() / "PICTURES" / "BIG.PNG";
-    ASSERT_TRUE(Convert({"-size", "1920x1080", "gradient:white-gray30", "-fill", "black", "-draw",
-                         "circle 960,540 960,200", "-fill", "white", "-draw",
-                         "rectangle 100,100 600,400", "-stroke", "black", "-draw",
-                         "line 0,700 1919,730", "-draw", "line 1300,0 1350,1079", "-draw",
-                         "circle 1895,1060 1895,1045", "-depth", "8", "-type", "Grayscale",
+    ASSERT_TRUE(Convert({"-size",
+                         "1920x1080",
+                         "gradient:white-gray30",
+                         "-fill",
+                         "black",
+                         "-draw",
+                         "circle 960,540 960,200",
+                         "-fill",
+                         "white",
+                         "-draw",
+                         "rectangle 100,100 600,400",
+                         "-stroke",
+                         "black",
+                         "-draw",
+                         "line 0,700 1919,730",
+                         "-draw",
+                         "line 1300,0 1350,1079",
+                         "-draw",
+                         "circle 1895,1060 1895,1045",
+                         "-depth",
+                         "8",
+                         "-type",
+                         "Grayscale",
                          path_.string()}));
     ASSERT_TRUE(LoadPicture(path_, picture_));
   }
@@ -84,18 +102,18 @@ TEST_F(SaverZoomTest, APageAKeyCrossesThePictureInAtMostTenKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(drives_.c() / "ICONS" / "FAR.ICN");
-    const e2e::RunResult run = drives_.RunSaver(
-        c.keys + drives_.Shot("far.pbm") + " ENTER \"far\" ENTER F10", {Picture});
+    const e2e::RunResult run =
+        drives_.RunSaver(c.keys + drives_.Shot("far.pbm") + " ENTER \"far\" ENTER F10", {Picture});
     ASSERT_EQ(run.status, 0) << run.err;
     const e2e::Picture shot = drives_.Picture("far.pbm");
     EXPECT_TRUE(TextShows(shot, 0, 1, Font8x8, c.title, true));
     EXPECT_EQ(Saved("FAR.ICN"), CutAt(picture_, 1876, 1048));
   }
   // And back to the start by screens.
-  const e2e::RunResult back = drives_.RunSaver(
-      std::string("F7 F7 F7 ") + CtrlEnd + CtrlPgDn + CtrlHome + CtrlPgUp + drives_.Shot("back.pbm") +
-          " F10",
-      {Picture});
+  const e2e::RunResult back =
+      drives_.RunSaver(std::string("F7 F7 F7 ") + CtrlEnd + CtrlPgDn + CtrlHome + CtrlPgUp +
+                           drives_.Shot("back.pbm") + " F10",
+                       {Picture});
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_TRUE(TextShows(drives_.Picture("back.pbm"), 0, 1, Font8x8,
                         " BIG.PNG 1920x1080  at 0,0  Auto  Fit 1:6", true));
@@ -106,11 +124,11 @@ TEST_F(SaverZoomTest, APageAKeyCrossesThePictureInAtMostTenKeys) {
 // preview at actual size; + and F8 come back to 1:1, where a cut made far
 // out is the picture's own pixels.
 TEST_F(SaverZoomTest, ZoomedOutAndBackTheViewIsReducedAndTheCutIsAtActualSize) {
-  const std::string keys =
-      "F7 " + drives_.Shot("half.pbm") + " " + Minus + drives_.Shot("quarter.pbm") + " " + Minus +
-      CtrlEnd + CtrlPgDn + "LEFT LEFT LEFT UP " + drives_.Shot("fit.pbm") + " " + Minus +
-      drives_.Shot("still.pbm") + " ENTER \"corner\" ENTER " + Plus + "\"=\" F8 " +
-      drives_.Shot("actual.pbm") + " ENTER \"again\" ENTER F10";
+  const std::string keys = "F7 " + drives_.Shot("half.pbm") + " " + Minus +
+                           drives_.Shot("quarter.pbm") + " " + Minus + CtrlEnd + CtrlPgDn +
+                           "LEFT LEFT LEFT UP " + drives_.Shot("fit.pbm") + " " + Minus +
+                           drives_.Shot("still.pbm") + " ENTER \"corner\" ENTER " + Plus +
+                           "\"=\" F8 " + drives_.Shot("actual.pbm") + " ENTER \"again\" ENTER F10";
   const e2e::RunResult run = drives_.RunSaver(keys, {Picture});
   ASSERT_EQ(run.status, 0) << run.err;
   const icons::PalmtopImage cut = CutAt(picture_, 1873, 1047);
