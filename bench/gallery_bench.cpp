@@ -4,7 +4,12 @@
 // is a temporary folder (so the page cache, not the disk, is measured).
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
 
 #include <filesystem>
 #include <fstream>
@@ -76,7 +81,7 @@ void BM_StartupToFirstGrid44(benchmark::State& state) {
     SetupFormats = {};
     LoadConfig("C:\\BIN\\MOSAK.EXE");
     KitStart(1);
-    MaxIcons = ConfigInt("Settings", "MAXCONS", 0);
+    MaxIcons = ConfiguredIconLimit();
     ScanIcons();
     DrawGrid();
     DrawLoopScreen();
@@ -107,6 +112,98 @@ void BM_ScrollingArrow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollingArrow)->Unit(benchmark::kMillisecond);
+
+// The floor of a scroll: the same 44 files read by plain host calls (open,
+// read, close) and drawn into their cells, with nothing of DOS between. The
+// scroll should cost at most 1.5 times this.
+void BM_PlainReadAndDraw44(benchmark::State& state) {
+  Palmtop p;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 88; ++i) {
+    const fs::path path = p.root() / "ICONS" / ("I" + std::to_string(i) + ".ICN");
+    Write(path, Icon(i));
+    if (i >= 11 && i < 55) paths.push_back(path.string());
+  }
+  KitStart(1);
+  std::array<uint8_t, 0x10000> buffer{};
+  for (auto _ : state) {
+    int16_t cell = 0;
+    for (const std::string& path : paths) {
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const ssize_t got = fd < 0 ? -1 : read(fd, buffer.data(), buffer.size());
+      if (fd >= 0) close(fd);
+      if (got <= 0) continue;
+      const auto left = static_cast<int16_t>(GridLeft + CellWidth * (cell % GridColumns));
+      const auto top = static_cast<int16_t>(GridTop + CellHeight * (cell / GridColumns));
+      GrSetColor(0);
+      GrBox(left, top, static_cast<int16_t>(left + CellWidth - 1),
+            static_cast<int16_t>(top + CellHeight - 1), BoxSolid);
+      GrPutImage(static_cast<int16_t>(left + IconInsetX), static_cast<int16_t>(top + IconInsetY),
+                 RuleReplace, std::span(buffer.data(), static_cast<std::size_t>(got)));
+      ++cell;
+    }
+  }
+}
+BENCHMARK(BM_PlainReadAndDraw44)->Unit(benchmark::kMillisecond);
+
+// F5 in a folder of 100,000 icons that another program keeps changing, so
+// that no listing of it is kept: the gallery's rescan, and one plain host
+// listing of the folder (opendir, readdir) to set it against. The rescan
+// should cost at most 1.2 times the listing.
+constexpr int BigFolder = 100000;
+
+class BusyFolder {
+ public:
+  BusyFolder() {
+    for (int i = 0; i < BigFolder; ++i) {
+      std::array<char, 16> name{};
+      std::snprintf(name.data(), name.size(), "I%07d.ICN", i);
+      Write(p_.root() / "ICONS" / name.data(), Icon(i));
+    }
+    Write(p_.root() / "BIN" / "MOSAK.CFG", "[Settings]\nIconPath=C:\\ICONS\nMAXCONS=200\n");
+  }
+  // A change, so that the next rescan reads the folder again.
+  void Change() {
+    const fs::path churn = p_.root() / "ICONS" / "CHURN.ICN";
+    Write(churn, "x");
+    fs::remove(churn);
+  }
+  const fs::path& root() const { return p_.root(); }
+
+ private:
+  Palmtop p_;
+};
+
+void BM_BusyRescan100000(benchmark::State& state) {
+  BusyFolder folder;
+  LoadConfig("C:\\BIN\\MOSAK.EXE");
+  MaxIcons = 200;
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder.Change();
+    state.ResumeTiming();
+    RescanIcons();
+    benchmark::DoNotOptimize(IconCount);
+  }
+}
+BENCHMARK(BM_BusyRescan100000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainListing100000(benchmark::State& state) {
+  BusyFolder folder;
+  const std::string icons = (folder.root() / "ICONS").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder.Change();
+    state.ResumeTiming();
+    std::size_t names = 0;
+    if (DIR* dir = opendir(icons.c_str())) {
+      while (readdir(dir) != nullptr) ++names;
+      closedir(dir);
+    }
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(BM_PlainListing100000)->Unit(benchmark::kMillisecond);
 
 // Five directories holding 10,000 files in all; range(0) of them per
 // directory are icons, the rest other files.

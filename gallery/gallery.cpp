@@ -142,9 +142,7 @@ void GalleryLoop() {
 int GalleryMain(int argc, char** argv) {
   if (argc > 0 && argv[0] != nullptr) LoadConfig(argv[0]);
   if (KitStart(1) == 0) AbortWithMessage("Init failed - CGAGRAPH not loaded ?", 1);
-  const int16_t limit = ConfigInt("Settings", "MAXCONS", 0);
-  // The list has IconSlots slots; a larger limit is taken as that.
-  MaxIcons = limit < IconSlots ? limit : IconSlots;
+  MaxIcons = ConfiguredIconLimit();
   ScanIcons();
   DrawGrid();
   GalleryLoop();

@@ -1,5 +1,6 @@
 #include "gallery/scan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ void ScanDirectory(std::string_view directory, int16_t limit) {
 }
 
 }  // namespace
+
+int16_t ConfiguredIconLimit() {
+  const int32_t limit = ConfigLong("Settings", "MAXCONS", 0);
+  return static_cast<int16_t>(std::clamp<int32_t>(limit, 0, IconSlots));
+}
 
 void ScanIcons() {
   FreeIconList();

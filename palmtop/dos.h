@@ -11,6 +11,7 @@
 // are built from the drive's directory and host entry names only, so no DOS
 // path reaches above its drive's directory.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -57,6 +58,24 @@ std::string_view DriveDirectory(const DriveTable& drives, int index);
 // is on C:), C: when argument 0 names no drive.
 int ProgramDrive(std::string_view argument0);
 
+// ---- Held folders
+
+// A host path as the system calls take it: a directory descriptor and a path
+// from it (valid while the host path it was made of lives).
+struct Anchored {
+  int at = -100;  // AT_FDCWD
+  const char* path = "";
+};
+
+// Each drive's folder is held open from the first time a path in it is
+// resolved in this process, and every host path below that folder is then
+// looked up from the folder held, so that the drive stays the folder it was
+// at that start: a symbolic link or another folder put in its place later
+// leads nowhere else. A folder that was removed is looked up by its path
+// again, unless a symbolic link now stands where a folder stood. Host paths
+// elsewhere are taken as they are.
+Anchored Anchor(const std::string& hostPath);
+
 // ---- Names
 
 // A valid 8.3 name: 1 to 8 characters, optionally a dot and 1 to 3 more, each
@@ -93,6 +112,14 @@ struct Location {
   uint32_t size = 0;        // Exists only: file size, clamped to 32 bits
 };
 
+// The file a DOS path names, opened with `flags` from the drive's held folder
+// in one step when every name on its way is there on the host in capitals,
+// as DOS sees it, and it is a regular file: a host descriptor, with `info`
+// filled. -1 when it is not so simple (a name in small letters, a missing
+// file, anything but a regular file): Resolve then answers.
+int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
+                    struct stat& info);
+
 // Resolves a DOS path. "\" and "/" both separate; "X:" picks the drive (either
 // case), otherwise the path is on `defaultDrive`; every path starts at its
 // drive's root. Empty names and "." are skipped and ".." drops the name
@@ -115,6 +142,8 @@ struct Entry {
 // bits, not access(2), so that it holds for root too). nullopt for anything
 // else or a path that is not there.
 std::optional<Entry> Inspect(const std::string& hostPath);
+// The same from what stat found there.
+std::optional<Entry> EntryOf(const std::string& hostPath, const struct stat& info);
 
 // The visible entries of a host directory in the byte order of their DOS
 // names; empty when it cannot be read.
@@ -161,6 +190,8 @@ uint64_t DirectoryReads();
 // place of a file is refused, never waited on. The check is made on the
 // opened file, so it holds for the file used. A host descriptor, or -1.
 int OpenRegular(const std::string& hostPath, int flags);
+// Takes back the O_NONBLOCK of such an opening of `fd` with `flags`.
+bool Blocking(int fd, int flags);
 
 // The host path that writing a file over `hostPath` replaces: the file a
 // symbolic link there points to, so that the link stays; else `hostPath`.
@@ -177,10 +208,21 @@ struct Temporary {
 
 // A temporary file in `hostDirectory` named `stem` (1 to 5 characters of an
 // 8.3 name) and a number, "LOOKS000.$$$": a new file, or one of such a name
-// left behind by a writer that has ended, emptied. Each is locked while it is
+// left behind by a writer of this user that has ended, emptied: a regular
+// file of one link that the user owns and may write; any other entry of such
+// a name is left alone and the next name tried. Each is locked while it is
 // open, so the file of a writer at work is never taken: that writer must
 // move it into place, or remove it, before closing it.
+// Where locks do not work (a lock refused on a file no one else can reach),
+// one line on standard error says so once, and temporaries are then made new
+// and unlocked, and leftovers no longer taken over.
 Temporary CreateTemporary(const std::string& hostDirectory, std::string_view stem);
+
+// The lock call of the temporaries (flock); nullptr puts flock back and
+// forgets that locks were seen to fail. For tests of a file system whose
+// locks fail.
+using LockCall = int (*)(int fd, int operation);
+void SetLockCallForTesting(LockCall call);
 
 // ---- Programs
 

@@ -44,6 +44,7 @@ packages=(
   groff-base
   dpkg-dev
   file
+  lintian
 
   # The desktop's checks: the entries', metainfo's and MIME type's own
   # validators and xdg-utils with both of its ways to ask for a file's type.
@@ -69,6 +70,10 @@ packages=(
   clang
   libclang-rt-14-dev
 )
+
+# Debian's nodejs comes without npm, which is a package of its own there;
+# other builds of nodejs (NodeSource's) bring npm along and conflict with it.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 if [ "${1:-}" = --list ]; then
   printf '%s\n' "${packages[@]}"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "kit/graphics/memory.h"
@@ -56,7 +58,6 @@ class TextReader {
     return !piece.empty();
   }
 
- private:
   int Peek() {
     if (pos_ == len_ && !Fill()) return -1;
     return buffer_[pos_];
@@ -66,11 +67,25 @@ class TextReader {
     if (c >= 0) ++pos_;
     return c;
   }
+  // True when the file holds more than ConfigSizeLimit bytes of text.
+  bool cut() const { return cut_; }
+
+ private:
   bool Fill() {
     if (ended_) return false;
-    const int32_t got = dos::Read(file_, buffer_);
+    std::span<uint8_t> room(buffer_);
+    if (room.size() > ConfigSizeLimit - taken_) room = room.first(ConfigSizeLimit - taken_);
+    if (room.empty()) {
+      // One byte more tells whether anything is left out.
+      std::array<uint8_t, 1> more{};
+      cut_ = dos::Read(file_, more) > 0 && more[0] != CtrlZ;
+      ended_ = true;
+      return false;
+    }
+    const int32_t got = dos::Read(file_, room);
     pos_ = 0;
     len_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    taken_ += len_;
     const auto* z = static_cast<const uint8_t*>(std::memchr(buffer_.data(), CtrlZ, len_));
     if (z != nullptr) {
       len_ = static_cast<std::size_t>(z - buffer_.data());
@@ -84,7 +99,9 @@ class TextReader {
   std::array<uint8_t, 4096> buffer_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::size_t taken_ = 0;
   bool ended_ = false;
+  bool cut_ = false;
 };
 
 // Reads the number as a 32-bit C long conversion with base 0 does; `end` is
@@ -146,6 +163,17 @@ bool Equal(const char* stored, std::string_view wanted) {
   return stored != nullptr && std::string_view(stored) == wanted;
 }
 
+std::optional<int32_t> ConfigNumber(std::string_view section, std::string_view key) {
+  const char* text = ConfigString(section, key, "NAN");
+  const char* end = text;
+  const long value = ReadLong(text, end);
+  // Blanks may follow the number, then only the end or a ";" remark:
+  // "200 ; limit" is 200, "20 icons" is not a number.
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' && *end != ';') return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace
 
 void LoadConfig(std::string_view programPath) {
@@ -164,12 +192,22 @@ void LoadConfigFile(std::string_view fileName) {
   TextReader reader(file);
   std::string piece;
   uint16_t number = 0;
+  bool cut = false;
   while (reader.NextPiece(piece)) {
+    if (number == static_cast<uint16_t>(ConfigLineLimit)) {
+      cut = true;
+      break;
+    }
     ++number;
     // The line ends at a NUL byte, as a C string does.
     AddLine(std::string_view(piece.c_str()), static_cast<int16_t>(number));
   }
   dos::Close(file);
+  if (cut || reader.cut()) {
+    std::fprintf(stderr, "%.*s: only the first %zu bytes and %d lines are read\n",
+                 static_cast<int>(fileName.size()), fileName.data(), ConfigSizeLimit,
+                 static_cast<int>(ConfigLineLimit));
+  }
 }
 
 void AddConfigEntry(char* section, char* key, char* value, int16_t line) {
@@ -192,16 +230,14 @@ const char* ConfigString(std::string_view section, std::string_view key, const c
   return fallback;
 }
 
+int32_t ConfigLong(std::string_view section, std::string_view key, int32_t fallback) {
+  return ConfigNumber(section, key).value_or(fallback);
+}
+
 int16_t ConfigInt(std::string_view section, std::string_view key, int16_t fallback) {
-  const char* text = ConfigString(section, key, "NAN");
-  const char* end = text;
-  const long value = ReadLong(text, end);
-  // Blanks may follow the number, then only the end or a ";" remark:
-  // "200 ; limit" is 200, "20 icons" is not a number.
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end == '\0' || *end == ';')
-    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-  return fallback;
+  const std::optional<int32_t> value = ConfigNumber(section, key);
+  if (!value) return fallback;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*value) & 0xFFFF));
 }
 
 void FreeConfig() {

@@ -25,6 +25,11 @@ constexpr std::size_t ConfigNameCapacity = 64;
 // Longest piece of a line read at once; a longer line is read in pieces,
 // each an entry of its own.
 constexpr std::size_t ConfigLinePiece = 255;
+// The most of a configuration file that is read: what one 16-bit DOS read
+// can hold, and as many lines as a line's 16-bit number counts. A longer
+// file's rest is not read, and one line on standard error says so.
+constexpr std::size_t ConfigSizeLimit = 65535;
+constexpr int16_t ConfigLineLimit = 32767;
 
 // Reads the program's ".CFG" file.
 void LoadConfig(std::string_view programPath);
@@ -40,5 +45,7 @@ const char* ConfigString(std::string_view section, std::string_view key, const c
 // nothing but blanks, tabs and a ";" remark follows the number; else
 // `fallback`.
 int16_t ConfigInt(std::string_view section, std::string_view key, int16_t fallback);
+// The same number whole, as the 32-bit C long it reads, not cut to 16 bits.
+int32_t ConfigLong(std::string_view section, std::string_view key, int32_t fallback);
 // Frees every entry and string and empties the list.
 void FreeConfig();

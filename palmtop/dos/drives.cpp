@@ -1,9 +1,13 @@
 // Resolution of DOS paths inside the drive table, and directory search.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -27,27 +31,153 @@ std::string Join(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// A drive's folder held open, and whether a symbolic link stood at its path
+// when it was opened.
+class HeldFolder {
+ public:
+  HeldFolder(std::string path, int fd, bool link) : path_(std::move(path)), fd_(fd), link_(link) {}
+  ~HeldFolder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_; }
+  bool link() const { return link_; }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool link_;
+};
+
+constexpr std::size_t HeldFolders = 64;
+
+std::vector<std::unique_ptr<HeldFolder>>& Held() {
+  static std::vector<std::unique_ptr<HeldFolder>> held;
+  return held;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+int OpenFolder(const std::string& path) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The held folder of a drive whose directory is `root` (no final "/"),
+// opened now when it is not held yet; nullptr when it cannot be opened.
+// `checked`: whether a folder held is first asked if it was removed (a quick
+// open that finds nothing in a removed folder goes the checked way next).
+const HeldFolder* HoldFolder(std::string_view root, bool checked = true) {
+  auto& held = Held();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if ((*it)->path() != root) continue;
+    if (!checked) return it->get();
+    struct stat info {};
+    if (fstat((*it)->fd(), &info) == 0 && info.st_nlink > 0) return it->get();
+    // Removed: a folder made again at its path is the drive now, a symbolic
+    // link put in place of a folder is not.
+    const bool wasLink = (*it)->link();
+    const std::string path((*it)->path());
+    if (!wasLink && IsLink(path)) return it->get();
+    held.erase(it);
+    break;
+  }
+  const std::string path(root);
+  const int fd = OpenFolder(path);
+  if (fd < 0) return nullptr;
+  if (held.size() >= HeldFolders) held.erase(held.begin());
+  held.push_back(std::make_unique<HeldFolder>(path, fd, IsLink(path)));
+  return held.back().get();
+}
+
+std::string_view TrimmedRoot(std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  return root;
+}
+
 }  // namespace
+
+Anchored Anchor(const std::string& hostPath) {
+  const HeldFolder* best = nullptr;
+  for (const auto& folder : Held()) {
+    const std::string& root = folder->path();
+    if (hostPath.size() < root.size() || hostPath.compare(0, root.size(), root) != 0) continue;
+    if (hostPath.size() > root.size() && hostPath[root.size()] != '/' && root != "/") continue;
+    if (best == nullptr || root.size() > best->path().size()) best = folder.get();
+  }
+  if (best == nullptr) return {AT_FDCWD, hostPath.c_str()};
+  std::size_t skip = best->path().size();
+  while (skip < hostPath.size() && hostPath[skip] == '/') ++skip;
+  if (skip >= hostPath.size()) return {best->fd(), "."};
+  return {best->fd(), hostPath.c_str() + skip};
+}
 
 // Every valid 8.3 host name of a directory, sorted by capitals and then by
 // host bytes, so the first visible one of each run of equal capitals is the
 // one DOS sees; and the stamp the directory had before it was read.
 struct Listing {
   struct Candidate {
-    std::string capitals;
-    std::string hostName;
+    // Both fit an 8.3 name and are padded with NUL bytes, which no name
+    // holds, so that comparing the arrays orders them as their texts: a
+    // listing of 100,000 names makes and compares them without the heap.
+    std::array<char, NameLength> capitalBytes{};
+    std::array<char, NameLength> hostBytes{};
+
+    static std::string_view Text(const std::array<char, NameLength>& bytes) {
+      const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+      return {bytes.data(), static_cast<std::size_t>(end - bytes.begin())};
+    }
+    std::string_view capitals() const { return Text(capitalBytes); }
+    std::string_view hostName() const { return Text(hostBytes); }
   };
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
   timespec changed{};
-  std::vector<Candidate> names;
+  // Put in order only as far as asked: a search that stops after a few
+  // hundred names of 100,000 sorts no more than those. The names before
+  // `sorted` are the smallest, in order; the rest are all greater.
+  mutable std::vector<Candidate> names;
+  mutable std::size_t sorted = 0;
+
+  static bool Before(const Candidate& a, const Candidate& b) {
+    // memcmp orders bytes as unsigned, as std::string does.
+    const int capitals = std::memcmp(a.capitalBytes.data(), b.capitalBytes.data(), NameLength);
+    if (capitals != 0) return capitals < 0;
+    return std::memcmp(a.hostBytes.data(), b.hostBytes.data(), NameLength) < 0;
+  }
+  // The name at `index` in DOS order; `index` below names.size().
+  const Candidate& At(std::size_t index) const {
+    if (index >= sorted) {
+      constexpr std::size_t Step = 256;
+      const std::size_t end = std::min(names.size(), std::max({index + 1, 2 * sorted, Step}));
+      const auto first = names.begin() + static_cast<std::ptrdiff_t>(sorted);
+      const auto middle = names.begin() + static_cast<std::ptrdiff_t>(end);
+      if (middle != names.end()) std::nth_element(first, middle, names.end(), Before);
+      std::sort(first, middle, Before);
+      sorted = end;
+    }
+    return names[index];
+  }
+  // Every name in order.
+  const std::vector<Candidate>& All() const {
+    if (!names.empty()) At(names.size() - 1);
+    return names;
+  }
 };
 
 namespace {
 
 using Candidate = Listing::Candidate;
-using Candidates = std::span<const Candidate>;
 
 constexpr std::size_t KeptListings = 64;
 
@@ -81,19 +211,33 @@ bool StampWillChange(const struct stat& info) {
   return Nanoseconds(now) > Nanoseconds(info.st_ctim) + grain;
 }
 
-std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
+// `hostDirectory` and the size its stat gave, which bounds how many names
+// it holds (a name takes more than 16 bytes of a directory on the usual file
+// systems): room for them all is taken at once, not grown step by step,
+// which cost a listing of 100,000 names a fifth of its time.
+std::vector<Candidate> ReadNames(const std::string& hostDirectory, off_t size) {
   ++reads;
+  constexpr std::size_t MostReserved = std::size_t{1} << 20;
   std::vector<Candidate> result;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDirectory.c_str()), closedir);
-  if (!dir) return result;
+  result.reserve(
+      std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)) / 16 + 16, MostReserved));
+  const Anchored anchored = Anchor(hostDirectory);
+  const int fd = openat(anchored.at, anchored.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return result;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
+    return result;
+  }
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (!IsValidName(name)) continue;
-    result.push_back({Capitals(name), std::string(name)});
+    Candidate& candidate = result.emplace_back();
+    std::copy(name.begin(), name.end(), candidate.hostBytes.begin());
+    std::transform(name.begin(), name.end(), candidate.capitalBytes.begin(), [](char c) {
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
   }
-  std::sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
-    return a.capitals != b.capitals ? a.capitals < b.capitals : a.hostName < b.hostName;
-  });
   return result;
 }
 
@@ -103,15 +247,17 @@ std::vector<Candidate> ReadNames(const std::string& hostDirectory) {
 std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
   static std::unordered_map<std::string, std::shared_ptr<const Listing>> kept;
   struct stat info {};
-  if (stat(hostDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  const Anchored anchored = Anchor(hostDirectory);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0 || !S_ISDIR(info.st_mode)) {
     kept.erase(hostDirectory);
     return std::make_shared<const Listing>();
   }
   const auto it = kept.find(hostDirectory);
   if (it != kept.end() && SameStamp(*it->second, info)) return it->second;
   const bool lasting = StampWillChange(info);
-  auto listing = std::make_shared<const Listing>(
-      Listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, ReadNames(hostDirectory)});
+  auto listing =
+      std::make_shared<const Listing>(Listing{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim,
+                                              ReadNames(hostDirectory, info.st_size)});
   if (lasting) {
     if (it == kept.end() && kept.size() >= KeptListings) kept.clear();
     kept[hostDirectory] = listing;
@@ -121,38 +267,43 @@ std::shared_ptr<const Listing> AllNames(const std::string& hostDirectory) {
   return listing;
 }
 
-// The names of `all` whose capitals lie in [from, to), in DOS order.
-Candidates NamesBetween(const Listing& all, std::string_view from,
-                        std::optional<std::string_view> to = std::nullopt) {
-  auto below = [](const Candidate& c, std::string_view v) { return c.capitals < v; };
-  auto first = std::lower_bound(all.names.begin(), all.names.end(), from, below);
-  auto last = to ? std::lower_bound(first, all.names.end(), *to, below) : all.names.end();
-  // From offsets: libc++ 13 (the web build's) has no span(first, last).
-  return Candidates(all.names).subspan(static_cast<std::size_t>(first - all.names.begin()),
-                                       static_cast<std::size_t>(last - first));
+// The positions in `all` of the names whose capitals lie in [from, to).
+std::pair<std::size_t, std::size_t> NamesBetween(const Listing& all, std::string_view from,
+                                                 std::string_view to) {
+  const std::vector<Candidate>& names = all.All();
+  auto below = [](const Candidate& c, std::string_view v) { return c.capitals() < v; };
+  const auto first = std::lower_bound(names.begin(), names.end(), from, below);
+  const auto last = std::lower_bound(first, names.end(), to, below);
+  return {static_cast<std::size_t>(first - names.begin()),
+          static_cast<std::size_t>(last - names.begin())};
 }
 
-// Walks the candidates in order and calls `take` with each visible entry, one
-// per DOS name, until it answers false. Answers how many candidates it went
-// through: up to the end of the run of names of the entry taken last.
-std::size_t ForEachVisible(const std::string& hostDirectory, Candidates candidates,
+// Walks the candidates of `listing` from `from` up to `to` in order and calls
+// `take` with each visible entry, one per DOS name, until it answers false.
+// Answers how many candidates it went through: up to the end of the run of
+// names of the entry taken last.
+std::size_t ForEachVisible(const std::string& hostDirectory, const Listing& listing,
+                           std::size_t from, std::size_t to,
                            const std::function<bool(std::string_view)>& wanted,
                            const std::function<bool(Entry&&)>& take) {
-  const std::string* shown = nullptr;  // capitals of the last visible entry
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& candidate = candidates[i];
-    if (shown != nullptr && *shown == candidate.capitals) continue;
-    if (!wanted(candidate.capitals)) continue;
-    std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName));
+  to = std::min(to, listing.names.size());
+  const Candidate* shown = nullptr;  // the last visible entry's
+  for (std::size_t i = from; i < to; ++i) {
+    // Those before `i` stay where they are while the rest is put in order.
+    const Candidate& candidate = listing.At(i);
+    if (shown != nullptr && shown->capitalBytes == candidate.capitalBytes) continue;
+    if (!wanted(candidate.capitals())) continue;
+    std::optional<Entry> entry = Inspect(Join(hostDirectory, candidate.hostName()));
     if (!entry) continue;
-    shown = &candidate.capitals;
-    entry->name = candidate.capitals;
+    shown = &candidate;
+    entry->name = std::string(candidate.capitals());
     if (!take(std::move(*entry))) {
-      while (i < candidates.size() && candidates[i].capitals == *shown) ++i;
-      return i;
+      ++i;
+      while (i < to && listing.At(i).capitalBytes == shown->capitalBytes) ++i;
+      return i - from;
     }
   }
-  return candidates.size();
+  return to > from ? to - from : 0;
 }
 
 // The visible entry of `hostDirectory` whose DOS name is `name`.
@@ -170,9 +321,10 @@ std::optional<Entry> Lookup(const std::string& hostDirectory, std::string_view n
   std::optional<Entry> found;
   // Names equal in capitals sort together: the run of `capitals` and nothing else.
   const std::string next = capitals + '\0';
+  const std::shared_ptr<const Listing> listing = AllNames(hostDirectory);
+  const auto [first, last] = NamesBetween(*listing, capitals, next);
   ForEachVisible(
-      hostDirectory, NamesBetween(*AllNames(hostDirectory), capitals, next),
-      [](std::string_view) { return true; },
+      hostDirectory, *listing, first, last, [](std::string_view) { return true; },
       [&](Entry&& entry) {
         found = std::move(entry);
         return false;
@@ -190,7 +342,12 @@ Location Fail(PathStatus status) {
 
 std::optional<Entry> Inspect(const std::string& hostPath) {
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0) return std::nullopt;
+  const Anchored anchored = Anchor(hostPath);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0) return std::nullopt;
+  return EntryOf(hostPath, info);
+}
+
+std::optional<Entry> EntryOf(const std::string& hostPath, const struct stat& info) {
   Entry entry;
   entry.hostPath = hostPath;
   if (S_ISDIR(info.st_mode)) {
@@ -211,8 +368,9 @@ std::optional<Entry> Inspect(const std::string& hostPath) {
 
 std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   std::vector<Entry> entries;
+  const std::shared_ptr<const Listing> listing = AllNames(hostDirectory);
   ForEachVisible(
-      hostDirectory, AllNames(hostDirectory)->names, [](std::string_view) { return true; },
+      hostDirectory, *listing, 0, listing->names.size(), [](std::string_view) { return true; },
       [&](Entry&& entry) {
         entries.push_back(std::move(entry));
         return true;
@@ -220,19 +378,27 @@ std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
   return entries;
 }
 
-Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+namespace {
+
+// The drive's directory and the names of a DOS path, with "." and ".."
+// applied textually: ".." never leaves the root. An empty root for an
+// unmapped drive.
+struct SplitPath {
+  std::string_view root;
+  std::vector<std::string_view> names;
+  bool wantsDirectory = false;
+};
+
+SplitPath Split(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+  SplitPath split;
   int drive = defaultDrive;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     drive = DriveIndex(dosPath[0]);
     dosPath.remove_prefix(2);
   }
-  std::string_view root = DriveDirectory(drives, drive);
-  if (root.empty()) return Fail(PathStatus::NoDirectory);
-  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-
-  // Names, with "." and ".." applied textually: ".." never leaves the root.
-  std::vector<std::string_view> names;
-  const bool wantsDirectory = !dosPath.empty() && IsSeparator(dosPath.back());
+  split.root = TrimmedRoot(DriveDirectory(drives, drive));
+  if (split.root.empty()) return split;
+  split.wantsDirectory = !dosPath.empty() && IsSeparator(dosPath.back());
   std::size_t start = 0;
   while (start <= dosPath.size()) {
     std::size_t end = start;
@@ -241,12 +407,55 @@ Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view do
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (!names.empty()) names.pop_back();
+      if (!split.names.empty()) split.names.pop_back();
       continue;
     }
     if (name.size() > 1 && name.back() == '.' && name.front() != '.') name.remove_suffix(1);
-    names.push_back(name);
+    split.names.push_back(name);
   }
+  return split;
+}
+
+}  // namespace
+
+int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
+                    struct stat& info) {
+  const SplitPath split = Split(drives, defaultDrive, dosPath);
+  if (split.root.empty() || split.names.empty() || split.wantsDirectory) return -1;
+  const HeldFolder* folder = HoldFolder(split.root, false);
+  if (folder == nullptr) return -1;
+  // Names in capitals sort before their case variants, so a host name in
+  // capitals, when it is there, is the one DOS sees.
+  std::string relative;
+  for (const std::string_view name : split.names) {
+    if (!relative.empty()) relative += '/';
+    const std::size_t start = relative.size();
+    relative += name;
+    std::transform(relative.begin() + static_cast<std::ptrdiff_t>(start), relative.end(),
+                   relative.begin() + static_cast<std::ptrdiff_t>(start), [](char c) {
+                     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                   });
+    if (!IsValidName(std::string_view(relative).substr(start))) return -1;
+  }
+  int fd;
+  do {
+    fd = openat(folder->fd(), relative.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+Location Resolve(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
+  const SplitPath split = Split(drives, defaultDrive, dosPath);
+  const std::string_view root = split.root;
+  if (root.empty()) return Fail(PathStatus::NoDirectory);
+  HoldFolder(root);
+  const std::vector<std::string_view>& names = split.names;
+  const bool wantsDirectory = split.wantsDirectory;
 
   Location location;
   location.hostDirectory = std::string(root);
@@ -313,13 +522,13 @@ PathStatus StartSearch(const DriveTable& drives, int defaultDrive, std::string_v
 
 std::optional<Entry> NextMatch(const Search& search, std::size_t& position) {
   if (search.wildcard.empty() || !search.listing) return std::nullopt;
-  const Candidates all = search.listing->names;
-  if (position >= all.size()) return std::nullopt;
+  const Listing& all = *search.listing;
+  if (position >= all.names.size()) return std::nullopt;
   std::optional<Entry> found;
   // A name's visibility depends on its whole run of case variants, so the
   // candidates are filtered by name first and by attributes only once visible.
   position += ForEachVisible(
-      search.hostDirectory, all.subspan(position),
+      search.hostDirectory, all, position, all.names.size(),
       [&](std::string_view capitals) { return MatchesWildcard(search.wildcard, capitals); },
       [&](Entry&& entry) {
         if (!SearchFinds(search, entry)) return true;

@@ -13,4 +13,9 @@ inline int RenameNoReplace(const std::string& from, const std::string& to) {
   return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 }
 
+// The same for names looked up from directory descriptors, as renameat.
+inline int RenameNoReplace(int fromAt, const char* from, int toAt, const char* to) {
+  return renameat2(fromAt, from, toAt, to, RENAME_NOREPLACE);
+}
+
 }  // namespace palmtop

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -307,9 +308,18 @@ const char* SessionFault(const Session& session) {
   if (session.model > Model::Pc) return "unknown machine model";
   if (session.launcher <= 0) return "no launcher process";
   if (session.heapLimit < -1 || session.writeBudget < -1) return "negative limit";
-  const int64_t now = MonotonicNanoseconds();
-  if (d.lastWait < 0 || d.lastWait > now) return "key wait time out of range";
-  if (session.clockStart < 0 || session.clockStart > now / 1000000000 || session.clockBase < 0 ||
+  // The monotonic clock only goes on, so times not past the last reading are
+  // not in the future either: the clock is read again only for later ones.
+  static std::atomic<int64_t> lastNow{0};
+  auto future = [](int64_t nanoseconds) {
+    if (nanoseconds <= lastNow.load(std::memory_order_relaxed)) return false;
+    const int64_t now = MonotonicNanoseconds();
+    lastNow.store(now, std::memory_order_relaxed);
+    return nanoseconds > now;
+  };
+  if (d.lastWait < 0 || future(d.lastWait)) return "key wait time out of range";
+  if (session.clockStart < 0 || session.clockStart > INT64_MAX / 1000000000 ||
+      future(session.clockStart * 1000000000) || session.clockBase < 0 ||
       session.clockBase > MaxClockSeconds)
     return "clock out of range";
   if (!Terminated(session.traceFile)) return "trace file name not terminated";

@@ -34,6 +34,12 @@ static_assert(AttrReadOnly == pd::AttrReadOnly && AttrHidden == pd::AttrHidden &
 struct OpenFile {
   Handle handle = InvalidHandle;
   std::string temporary;  // host path of a file of CreateTemporary, else ""
+  // The file's position for DOS, and the descriptor's own offset. No one
+  // else shares the descriptor, so both are known: a seek from the start or
+  // the position costs no system call, and reads and writes go to the
+  // position with pread and pwrite when the two differ.
+  int64_t position = 0;
+  int64_t offset = 0;
 };
 
 std::vector<OpenFile>& OpenFiles() {
@@ -47,8 +53,16 @@ std::vector<OpenFile>::iterator Find(Handle handle) {
                       [handle](const OpenFile& file) { return file.handle == handle; });
 }
 
-bool IsOpen(Handle handle) {
-  return Find(handle) != OpenFiles().end();
+// Host paths below a drive's folder are looked up from the folder held.
+bool Unlink(const std::string& hostPath) {
+  const pd::Anchored anchored = pd::Anchor(hostPath);
+  return unlinkat(anchored.at, anchored.path, 0) == 0;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  const pd::Anchored source = pd::Anchor(from);
+  const pd::Anchored target = pd::Anchor(to);
+  return renameat(source.at, source.path, target.at, target.path) == 0;
 }
 
 // Outside a session nothing resolves.
@@ -86,7 +100,7 @@ bool TakesNewNames(const pd::Location& location) {
 
 Handle Adopt(int fd, std::string temporary = {}) {
   if (fd < 0) return InvalidHandle;
-  OpenFiles().push_back({fd, std::move(temporary)});
+  OpenFiles().push_back({fd, std::move(temporary), 0, 0});
   return fd;
 }
 
@@ -121,7 +135,8 @@ std::optional<Written> WrittenFile(std::string_view target) {
     location = Locate(target);
     struct stat info {};
     if (location.status != pd::PathStatus::Missing) break;
-    if (lstat(location.hostPath.c_str(), &info) != 0) {
+    const pd::Anchored anchored = pd::Anchor(location.hostPath);
+    if (fstatat(anchored.at, anchored.path, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (!TakesNewNames(location)) return std::nullopt;
       return Written{location.hostPath, location.hostDirectory, false};
     }
@@ -136,18 +151,39 @@ std::optional<Written> WrittenFile(std::string_view target) {
   return written;
 }
 
+// The new file takes the permissions of the one it replaces, whatever the
+// umask says, and its owner and group as far as this user may give them.
+// The owner goes first: changing it clears set-id bits.
+void KeepOwnerAndMode(int fd, const std::string& replaced) {
+  struct stat info {};
+  const pd::Anchored anchored = pd::Anchor(replaced);
+  if (fstatat(anchored.at, anchored.path, &info, 0) != 0 || !S_ISREG(info.st_mode)) return;
+  struct stat own {};
+  if (fstat(fd, &own) == 0 && (own.st_uid != info.st_uid || own.st_gid != info.st_gid)) {
+    if (fchown(fd, info.st_uid, info.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+      // Neither may be given: the file stays this user's, as a new one would.
+    }
+  }
+  (void)fchmod(fd, info.st_mode & 07777);
+}
+
 // Moves the temporary to the file `target` names. A new name that something
 // took meanwhile is written over only when that is a file DOS sees: another
 // writer's save of the same name, which this one then replaces.
-bool MoveInPlace(const std::string& temporary, std::string_view target) {
+bool MoveInPlace(int fd, const std::string& temporary, std::string_view target) {
   std::optional<Written> written = WrittenFile(target);
   if (written && !written->replaces) {
-    if (palmtop::RenameNoReplace(temporary, written->hostPath) == 0) return true;
+    const pd::Anchored from = pd::Anchor(temporary);
+    const pd::Anchored to = pd::Anchor(written->hostPath);
+    if (palmtop::RenameNoReplace(from.at, from.path, to.at, to.path) == 0) return true;
     if (errno != EEXIST) return false;
     written = WrittenFile(target);
     if (written && !written->replaces) return false;
   }
-  return written && rename(temporary.c_str(), written->hostPath.c_str()) == 0;
+  if (!written) return false;
+  KeepOwnerAndMode(fd, written->hostPath);
+  return Rename(temporary, written->hostPath);
 }
 
 // Create and CreateNew: a new name is made with O_EXCL, so a host entry that
@@ -177,6 +213,20 @@ const char* WhenceName(Whence whence) {
   return "end";
 }
 
+// One read or write at the file's DOS position.
+ssize_t Transfer(OpenFile& file, uint8_t* bytes, std::size_t count, bool writing) {
+  ssize_t done;
+  if (file.position == file.offset) {
+    done = writing ? write(file.handle, bytes, count) : read(file.handle, bytes, count);
+    if (done > 0) file.offset += done;
+  } else {
+    done = writing ? pwrite(file.handle, bytes, count, file.position)
+                   : pread(file.handle, bytes, count, file.position);
+  }
+  if (done > 0) file.position += done;
+  return done;
+}
+
 // Takes up to `wanted` bytes of the session's write budget; Refund gives back
 // what was not written.
 std::size_t Reserve(std::size_t wanted) {
@@ -199,15 +249,30 @@ void Refund(std::size_t unused) {
 
 }  // namespace
 
+// A file named in capitals on the host, opened and checked in two calls;
+// -1 when DOS's longer way must answer.
+int OpenQuickly(std::string_view path, int mode) {
+  const palmtop::Session* session = platform::host::CurrentSession();
+  if (session == nullptr) return -1;
+  struct stat info {};
+  const int fd = pd::OpenCapitalFile(
+      session->drives, pd::ProgramDrive(platform::host::ProgramPath()), path, mode, info);
+  if (fd >= 0 && mode != O_RDONLY && (info.st_mode & S_IWUSR) == 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 Handle Open(std::string_view path, Access access) {
-  const pd::Location location = Locate(path);
-  int fd = -1;
-  if (location.status == pd::PathStatus::Exists && !IsDirectory(location) &&
-      (access == Access::Read || !IsReadOnly(location))) {
-    const int mode = access == Access::Read    ? O_RDONLY
-                     : access == Access::Write ? O_WRONLY
-                                               : O_RDWR;
-    fd = OpenHost(location.hostPath, mode);
+  const int mode = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  int fd = OpenQuickly(path, mode);
+  if (fd < 0) {
+    const pd::Location location = Locate(path);
+    if (location.status == pd::PathStatus::Exists && !IsDirectory(location) &&
+        (access == Access::Read || !IsReadOnly(location))) {
+      fd = OpenHost(location.hostPath, mode);
+    }
   }
   const Handle handle = Adopt(fd);
   Trace("DOS open %s -> %d", pd::Quoted(path).c_str(), handle);
@@ -228,12 +293,12 @@ Handle CreateNew(std::string_view path) {
 
 int32_t Read(Handle handle, std::span<uint8_t> buffer) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
     const std::size_t wanted = std::min<std::size_t>(buffer.size(), INT32_MAX);
     std::size_t done = 0;
     bool failed = false;
     while (done < wanted) {
-      const ssize_t got = read(handle, buffer.data() + done, wanted - done);
+      const ssize_t got = Transfer(*file, buffer.data() + done, wanted - done, false);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         failed = got < 0 && done == 0;
@@ -249,12 +314,15 @@ int32_t Read(Handle handle, std::span<uint8_t> buffer) {
 
 int32_t Write(Handle handle, std::span<const uint8_t> data) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
     const std::size_t granted = Reserve(std::min<std::size_t>(data.size(), INT32_MAX));
     std::size_t done = 0;
     bool failed = false;
     while (done < granted) {
-      const ssize_t put = write(handle, data.data() + done, granted - done);
+      // Transfer takes a writable pointer for both ways and writes nothing
+      // through it when writing.
+      const ssize_t put =
+          Transfer(*file, const_cast<uint8_t*>(data.data() + done), granted - done, true);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         failed = put < 0 && done == 0;
@@ -271,12 +339,20 @@ int32_t Write(Handle handle, std::span<const uint8_t> data) {
 
 int32_t Seek(Handle handle, int32_t offset, Whence whence) {
   int32_t result = -1;
-  if (IsOpen(handle)) {
-    const int origin = whence == Whence::Start     ? SEEK_SET
-                       : whence == Whence::Current ? SEEK_CUR
-                                                   : SEEK_END;
-    const off_t position = lseek(handle, offset, origin);
-    if (position >= 0 && position <= INT32_MAX) result = static_cast<int32_t>(position);
+  if (const auto file = Find(handle); file != OpenFiles().end()) {
+    int64_t position = -1;
+    if (whence == Whence::End) {
+      const off_t end = lseek(handle, offset, SEEK_END);
+      if (end >= 0) file->offset = position = end;
+    } else {
+      position = (whence == Whence::Start ? 0 : file->position) + offset;
+    }
+    // As lseek: a position before the start is refused and nothing moves;
+    // one past 32 bits moves but is not answered.
+    if (position >= 0) {
+      file->position = position;
+      if (position <= INT32_MAX) result = static_cast<int32_t>(position);
+    }
   }
   Trace("DOS seek %d %" PRId32 " %s -> %" PRId32, handle, offset, WhenceName(whence), result);
   return result;
@@ -303,10 +379,10 @@ int CommitTemporary(Handle handle, std::string_view target) {
   int result = ErrorAccessDenied;
   const auto file = Find(handle);
   if (file != OpenFiles().end() && !file->temporary.empty()) {
-    if (MoveInPlace(file->temporary, target)) {
+    if (MoveInPlace(file->handle, file->temporary, target)) {
       result = ErrorNone;
     } else {
-      unlink(file->temporary.c_str());
+      Unlink(file->temporary);
     }
     // Closed only now: the lock keeps other writers off the name until here.
     CloseFile(file);
@@ -319,7 +395,7 @@ int DiscardTemporary(Handle handle) {
   int result = ErrorAccessDenied;
   const auto file = Find(handle);
   if (file != OpenFiles().end() && !file->temporary.empty()) {
-    result = unlink(file->temporary.c_str()) == 0 ? ErrorNone : ErrorAccessDenied;
+    result = Unlink(file->temporary) ? ErrorNone : ErrorAccessDenied;
     CloseFile(file);
   }
   Trace("DOS discard %d -> %d", handle, result);
@@ -397,7 +473,7 @@ int Delete(std::string_view path) {
   int result = ErrorOf(location.status);
   if (result == ErrorNone) {
     if (IsDirectory(location) || IsReadOnly(location) || !TakesNewNames(location) ||
-        unlink(location.hostPath.c_str()) != 0) {
+        !Unlink(location.hostPath)) {
       result = ErrorAccessDenied;
     }
   }
@@ -421,7 +497,7 @@ int Replace(std::string_view from, std::string_view to) {
       result = ErrorAccessDenied;
     }
   }
-  if (result == ErrorNone && rename(source.hostPath.c_str(), target.hostPath.c_str()) != 0) {
+  if (result == ErrorNone && !Rename(source.hostPath, target.hostPath)) {
     result = ErrorAccessDenied;
   }
   Trace("DOS replace %s %s -> %d", pd::Quoted(from).c_str(), pd::Quoted(to).c_str(), result);

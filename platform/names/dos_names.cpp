@@ -1,12 +1,22 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <array>
 
 namespace platform::dos {
 
+// A table, made from the rule once: every name of a folder of 100,000 icons
+// is checked at each read of it.
+constexpr std::array<bool, 256> NameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0x20; byte < 0x7F; ++byte)
+    table[static_cast<std::size_t>(byte)] =
+        NameForbidden.find(static_cast<char>(byte)) == std::string_view::npos;
+  return table;
+}();
+
 bool IsNameCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x7F && NameForbidden.find(c) == std::string_view::npos;
+  return NameCharacters[static_cast<unsigned char>(c)];
 }
 
 bool IsValidName(std::string_view name) {

@@ -54,7 +54,7 @@ class GallerySession : public kittest::KitSession {
           "[Settings]\nIconPath=" + iconPath + "\nMAXCONS=" + std::to_string(maxIcons) + "\n");
     FreeConfig();
     LoadConfig("C:\\BIN\\MOSAK.EXE");
-    MaxIcons = ConfigInt("Settings", "MAXCONS", 0);
+    MaxIcons = ConfiguredIconLimit();
   }
   // Icons I000.ICN ... in `folder`, each drawn as Icon(first + i).
   void Icons(const std::string& folder, int count, int first = 0) {

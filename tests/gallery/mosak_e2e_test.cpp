@@ -69,11 +69,29 @@ TEST_F(Mosak, TheGridWithFiveFortyFourAndFiftyIcons) {
 
 TEST_F(Mosak, ALimitAboveTheListsSlotsIsTakenAsTheirNumber) {
   Icons(300);
-  drive_.Config(Settings("C:\\ICONS", 1000));
-  const e2e::RunResult run = drive_.Run("END");
+  // 16 bits would make 32768 and 65536 nothing and 65736 two hundred.
+  for (const int limit : {1000, 32768, 65536, 65736}) {
+    SCOPED_TRACE(limit);
+    drive_.Config(Settings("C:\\ICONS", limit));
+    const e2e::RunResult run = drive_.Run("END");
+    ASSERT_EQ(run.status, StatusScriptOut) << run.err;
+    EXPECT_TRUE(SameRows(drive_.Shot("end.pbm"),
+                         Bars().Top(Status(0, 256, 256), " 12/23/26  3:07 pm"), 0, 9));
+  }
+}
+
+TEST_F(Mosak, AHugeSettingsFileIsReadUpToItsLimitAndSaysSo) {
+  Icons(5);
+  drive_.Config(Settings("C:\\ICONS"));
+  const std::filesystem::path config = drive_.c() / "BIN" / "MOSAK.CFG";
+  std::filesystem::resize_file(config, 4ULL << 30);  // a sparse 4 GB
+  const e2e::RunResult run = drive_.Run("");
   ASSERT_EQ(run.status, StatusScriptOut) << run.err;
-  EXPECT_TRUE(SameRows(drive_.Shot("end.pbm"),
-                       Bars().Top(Status(0, 256, 256), " 12/23/26  3:07 pm"), 0, 9));
+  EXPECT_NE(run.err.find("MOSAK.CFG: only the first 65535 bytes and 32767 lines are read"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(
+      SameRows(drive_.Shot("end.pbm"), Bars().Top(Status(0, 5), " 12/23/26  3:07 pm"), 0, 9));
 }
 
 TEST_F(Mosak, ScrollsDownAndUpByRows) {

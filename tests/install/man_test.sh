@@ -2,8 +2,8 @@
 # The manual pages of an installed tree:
 #   tests/install/man_test.sh BUILD_DIR   (installs into a temporary prefix)
 #   tests/install/man_test.sh PREFIX      (a tree already installed)
-# Each page formats without a warning under man, mandoc -Tlint and
-# groff -ww, has the sections a reader looks for, and names every option of
+# Each page, installed compressed, formats without a warning under man,
+# mandoc -Tlint and groff -ww, has the sections a reader looks for, and names every option of
 # its program's --help.
 set -euo pipefail
 scratch=$(mktemp -d)
@@ -22,11 +22,12 @@ fail() {
 }
 
 for program in palmtop ico2icn icn2png icn-thumbnailer; do
-  page=$prefix/share/man/man1/$program.1
+  page=$prefix/share/man/man1/$program.1.gz
   [ -f "$page" ] || { fail "no manual page $program(1)"; continue; }
-  out=$(mandoc -Tlint "$page" 2>&1) || true
+  zcat "$page" >"$scratch/page.1"
+  out=$(mandoc -Tlint "$scratch/page.1" 2>&1) || true
   [ -z "$out" ] || fail "mandoc -Tlint $program.1: $out"
-  out=$(groff -ww -z -man "$page" 2>&1) || true
+  out=$(groff -ww -z -man "$scratch/page.1" 2>&1) || true
   [ -z "$out" ] || fail "groff -ww $program.1: $out"
   text=$(man -l -P cat "$page" 2>"$scratch/man.err") || fail "man -l $program.1 failed"
   [ ! -s "$scratch/man.err" ] || fail "man -l $program.1: $(cat "$scratch/man.err")"
@@ -49,7 +50,7 @@ for program in palmtop ico2icn icn2png icn-thumbnailer; do
   done < <(grep -oE -- '(^|[ [(|,])--?[a-z][a-z-]*' <<<"$listed" |
     grep -oE -- '--?[a-z][a-z-]*' | sort -u)
 done
-grep -q 'F11' "$prefix/share/man/man1/palmtop.1" || fail "palmtop(1) does not say how to open the menu"
+zgrep -q 'F11' "$prefix/share/man/man1/palmtop.1.gz" || fail "palmtop(1) does not say how to open the menu"
 
 if [ "$failures" -gt 0 ]; then
   echo "man_test: $failures failure(s) in $prefix" >&2
