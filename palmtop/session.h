@@ -197,6 +197,8 @@ void CheckSession(const Session& session);
 // ending.
 using DamageHandler = void (*)(const char* fault);
 void SetDamageHandlerForTesting(DamageHandler handler);
+// The handler set, for the session's other ends that report as EndDamaged does.
+DamageHandler CurrentDamageHandler();
 
 // The session's trace file opened for appending, or -1 when there is none.
 int OpenTraceFile(const Session& session);

@@ -25,13 +25,8 @@ namespace palmtop {
 
 namespace {
 
-// Far beyond any clock the launcher sets (year 9999 is below 2^38), and small
-// enough that the clock's sums cannot overflow.
-constexpr int64_t MaxClockSeconds = int64_t{1} << 40;
-
 Session* testSession = nullptr;
 bool testSessionSet = false;
-DamageHandler damageHandler = nullptr;
 
 // What PALMTOP_SESSION named, once it was looked at.
 Session* environmentSession = nullptr;
@@ -129,7 +124,7 @@ int LockBy(pthread_mutex_t& lock, int64_t nanoseconds) {
 [[noreturn]] void EndKept() {
   const std::string fault = "the session's lock was kept from this program for " +
                             std::to_string(LockWaitNanoseconds / 1000000000) + " s";
-  if (damageHandler != nullptr) damageHandler(fault.c_str());
+  if (const DamageHandler handler = CurrentDamageHandler()) handler(fault.c_str());
   const std::string line = "palmtop: " + fault + "; the program ends\n";
   signal(SIGPIPE, SIG_IGN);
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
@@ -294,56 +289,6 @@ bool LauncherGone(const Session& session) {
     if ((lifeline.revents & POLLNVAL) == 0) return false;
   }
   return session.launcher > 0 && kill(session.launcher, 0) != 0 && errno == ESRCH;
-}
-
-const char* SessionFault(const Session& session) {
-  const Keyboard& kb = session.keyboard;
-  if (kb.head >= KeyBufferCapacity || kb.count > KeyBufferCapacity)
-    return "keyboard buffer index out of range";
-  if (kb.portHeldReads > PortHoldReads) return "key held on the port too long";
-  const KeyDriver& d = session.driver;
-  if (d.waiting > WaitKind::Check) return "unknown kind of key wait";
-  if (session.clipboard.size > ClipboardCapacity) return "clipboard size out of range";
-  if (session.clipboardMode > ClipboardMode::Busy) return "unknown clipboard mode";
-  if (session.model > Model::Pc) return "unknown machine model";
-  if (session.launcher <= 0) return "no launcher process";
-  if (session.heapLimit < -1 || session.writeBudget < -1) return "negative limit";
-  // The monotonic clock only goes on, so times not past the last reading are
-  // not in the future either: the clock is read again only for later ones.
-  static std::atomic<int64_t> lastNow{0};
-  auto future = [](int64_t nanoseconds) {
-    if (nanoseconds <= lastNow.load(std::memory_order_relaxed)) return false;
-    const int64_t now = MonotonicNanoseconds();
-    lastNow.store(now, std::memory_order_relaxed);
-    return nanoseconds > now;
-  };
-  if (d.lastWait < 0 || future(d.lastWait)) return "key wait time out of range";
-  if (session.clockStart < 0 || session.clockStart > INT64_MAX / 1000000000 ||
-      future(session.clockStart * 1000000000) || session.clockBase < 0 ||
-      session.clockBase > MaxClockSeconds)
-    return "clock out of range";
-  if (!Terminated(session.traceFile)) return "trace file name not terminated";
-  return nullptr;
-}
-
-void EndDamaged(const char* fault) {
-  if (damageHandler != nullptr) damageHandler(fault);
-  std::string line = "palmtop: the session's memory is damaged (";
-  line += fault;
-  line += "); the program ends\n";
-  // A reader that is gone must not turn the 125 into a SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
-  _exit(125);
-}
-
-void CheckSession(const Session& session) {
-  if (const char* fault = SessionFault(session)) EndDamaged(fault);
-}
-
-void SetDamageHandlerForTesting(DamageHandler handler) {
-  damageHandler = handler;
 }
 
 int OpenTraceFile(const Session& session) {

@@ -22,17 +22,10 @@ namespace palmtop {
 
 namespace {
 
-constexpr int64_t MaxClockSeconds = int64_t{1} << 40;
-
 Session webSession;
 bool webSessionStarted = false;
 Session* testSession = nullptr;
 bool testSessionSet = false;
-DamageHandler damageHandler = nullptr;
-
-bool Terminated(const std::array<char, HostPathCapacity>& text) {
-  return std::find(text.begin(), text.end(), '\0') != text.end();
-}
 
 }  // namespace
 
@@ -98,45 +91,6 @@ void NotifyChange(Session& session) {
 
 bool LauncherGone(const Session&) {
   return false;
-}
-
-const char* SessionFault(const Session& session) {
-  const Keyboard& kb = session.keyboard;
-  if (kb.head >= KeyBufferCapacity || kb.count > KeyBufferCapacity)
-    return "keyboard buffer index out of range";
-  if (kb.portHeldReads > PortHoldReads) return "key held on the port too long";
-  const KeyDriver& d = session.driver;
-  if (d.waiting > WaitKind::Check) return "unknown kind of key wait";
-  if (session.clipboard.size > ClipboardCapacity) return "clipboard size out of range";
-  if (session.clipboardMode > ClipboardMode::Busy) return "unknown clipboard mode";
-  if (session.model > Model::Pc) return "unknown machine model";
-  if (session.launcher <= 0) return "no launcher process";
-  if (session.heapLimit < -1 || session.writeBudget < -1) return "negative limit";
-  const int64_t now = MonotonicNanoseconds();
-  if (d.lastWait < 0 || d.lastWait > now) return "key wait time out of range";
-  if (session.clockStart < 0 || session.clockStart > now / 1000000000 || session.clockBase < 0 ||
-      session.clockBase > MaxClockSeconds)
-    return "clock out of range";
-  if (!Terminated(session.traceFile)) return "trace file name not terminated";
-  return nullptr;
-}
-
-void EndDamaged(const char* fault) {
-  if (damageHandler != nullptr) damageHandler(fault);
-  std::string line = "palmtop: the session's memory is damaged (";
-  line += fault;
-  line += "); the program ends\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
-  _exit(125);
-}
-
-void CheckSession(const Session& session) {
-  if (const char* fault = SessionFault(session)) EndDamaged(fault);
-}
-
-void SetDamageHandlerForTesting(DamageHandler handler) {
-  damageHandler = handler;
 }
 
 // The page keeps no trace file.
