@@ -57,6 +57,10 @@ struct SaverPicture {
   int16_t threshold = ThresholdDefault;
   int32_t frameX = 0;  // the frame's top left pixel in the picture
   int32_t frameY = 0;
+  // The one-bit picture reduced for the view, kept until the scale or the
+  // ink changes (0: none made).
+  icons::BitImage reduced;
+  int32_t reducedScale = 0;
 };
 
 // The bytes `held` stands for: the RGBA pixels and one byte of ink each.
@@ -70,5 +74,15 @@ icons::PalmtopImage CutIcon(const SaverPicture& picture);
 // Moves the frame by (dx, dy), kept over the picture (at 0 where the picture
 // is smaller than the frame).
 void MoveFrame(SaverPicture& picture, int32_t dx, int32_t dy);
+// `ink` reduced `scale` times each way (the last block of a row or column
+// may be narrower): each pixel stands for a block of scale x scale pixels,
+// and its darkness, the block's share of ink, is diffused as the dither
+// diffuses grey (7/16 right, 3/16, 5/16, 1/16 below), so that solid parts
+// stay solid, white stays white and a dithered grey keeps its tone; a block
+// a thin line crosses (at least `scale` ink pixels, twice as dark as the
+// blocks round it on average) is ink, so that lines stay lines.
+icons::BitImage ReduceInk(const icons::BitImage& ink, int32_t scale);
+// The one-bit picture at `scale` (1: `ink` itself), made once per scale.
+const icons::BitImage& ShownInk(SaverPicture& picture, int32_t scale);
 // Moves the threshold by `steps` steps within its bounds.
 void MoveThreshold(SaverPicture& picture, int steps);

@@ -30,15 +30,17 @@ const std::array<const char*, 12> HelpLines = {
     "Ctrl-Arrows .... Move the frame by eight pixels",
     "HOME END ....... Eight pixels left or right",
     "PGUP PGDN ...... Eight pixels up or down",
+    "Ctrl with these  A screen that way",
+    "- + or F7 F8 ... Zoom out to 1:2, 1:4, all; back in",
     "ENTER or F2 .... Save the framed part as an icon",
     "F3 ............. Open another picture",
     "F4 ............. Auto, threshold or dither",
     "F5 F6 .......... Darker, lighter (threshold only)",
     "F10 or ESC ..... Quit",
-    "",
-    "Icons go to the first IconPath directory of",
-    "MOSAK.CFG; the gallery lists them.",
+    "Icons go to the first IconPath of MOSAK.CFG.",
 };
+// The help window's bottom: below its last line, above the key bar.
+constexpr int16_t HelpBottom = 182;
 const KeyLabels StartKeyLabels = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -63,6 +65,14 @@ void DrawEmpty() {
 
 void Move(int32_t dx, int32_t dy) {
   MoveFrame(Saver.picture, dx, dy);
+}
+
+void MovePages(int32_t dx, int32_t dy) {
+  Move(dx * PageWidth(Saver.view, Saver.picture), dy * PageHeight(Saver.view, Saver.picture));
+}
+
+void ZoomBy(int steps) {
+  Zoom(Saver.view, Saver.picture, steps);
 }
 
 void Remake() {
@@ -98,6 +108,15 @@ const Command Commands[] = {
     {KeyEnd,       [] { Move(FastStep, 0); }},
     {KeyPageUp,    [] { Move(0, -FastStep); }},
     {KeyPageDown,  [] { Move(0, FastStep); }},
+    {KeyCtrlHome,     [] { MovePages(-1, 0); }},
+    {KeyCtrlEnd,      [] { MovePages(1, 0); }},
+    {KeyCtrlPageUp,   [] { MovePages(0, -1); }},
+    {KeyCtrlPageDown, [] { MovePages(0, 1); }},
+    {KeyMinus,        [] { ZoomBy(1); }},
+    {KeyF7,           [] { ZoomBy(1); }},
+    {KeyPlus,         [] { ZoomBy(-1); }},
+    {KeyEquals,       [] { ZoomBy(-1); }},
+    {KeyF8,           [] { ZoomBy(-1); }},
     {KeyEnter,     [] { SaverSave(); }},
     {KeyF1,        SaverHelp},
     {KeyF2,        [] { SaverSave(); }},
@@ -139,7 +158,10 @@ int SaverOpen(const std::string& path) {
     return 0;
   }
   Saver.pictureName = path;
-  Saver.view = SaverView{};
+  // A new picture is shown from its top left, at the zoom the last one had
+  // where that zoom suits it.
+  Saver.view = SaverView{.zoom = Saver.view.zoom};
+  Zoom(Saver.view, Saver.picture, 0);
   const std::string_view folder = DirectoryPrefix(path);
   if (!folder.empty()) Saver.folder = folder;
   return 1;
@@ -189,7 +211,7 @@ int SaverSave() {
 }
 
 void SaverHelp() {
-  ShowHelpLines("I c o n   S a v e r   H e l p", HelpLines, 182);
+  ShowHelpLines("I c o n   S a v e r   H e l p", HelpLines, HelpBottom);
 }
 
 int SaverStart(int argc, char** argv) {
@@ -205,7 +227,7 @@ void SaverLoop() {
   for (;;) {
     FollowFrame(Saver.view, Saver.picture);
     DrawSaver(Saver.view, Saver.picture);
-    DrawSaverTopBar(Saver.picture, Saver.pictureName, Saver.status);
+    DrawSaverTopBar(Saver.view, Saver.picture, Saver.pictureName, Saver.status);
     uint16_t key = ReadKey();
     if ((key & 0xFF) != 0) key &= 0xFF;
     Saver.status.clear();

@@ -17,6 +17,15 @@ constexpr uint16_t KeyCtrlRight = 0x7400;
 constexpr uint16_t KeyCtrlUp = 0x8D00;
 constexpr uint16_t KeyCtrlDown = 0x9100;
 constexpr int32_t FastStep = 8;
+// Ctrl with Home, End, PgUp or PgDn moves the frame by a page of the view;
+// - and + (or =) zoom out and in, as F7 and F8 do.
+constexpr uint16_t KeyCtrlHome = 0x7700;
+constexpr uint16_t KeyCtrlEnd = 0x7500;
+constexpr uint16_t KeyCtrlPageUp = 0x8400;
+constexpr uint16_t KeyCtrlPageDown = 0x7600;
+constexpr uint16_t KeyMinus = 0x002D;
+constexpr uint16_t KeyPlus = 0x002B;
+constexpr uint16_t KeyEquals = 0x003D;
 
 // The whole state between two keys.
 struct SaverSession {
