@@ -12,7 +12,7 @@
 
 namespace desktop {
 
-// The largest thumbnail asked for: the thumbnail specification's biggest
+// The largest thumbnail asked for: the Thumbnail Managing Standard's biggest
 // size is 1024.
 constexpr int ThumbnailLimit = 4096;
 
