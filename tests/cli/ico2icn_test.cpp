@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "icons/windows_icon.h"
+#include "support/cli_files.h"
 #include "support/e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::Names;
 
 // Every colour, transparent pixels and a distinct shape, so that each option
 // changes the result.
@@ -42,14 +44,6 @@ std::string Expected(const std::string& ico, const icons::ConversionOptions& opt
   EXPECT_TRUE(icons::ConvertWindowsIcon(bytes, options, image).ok());
   const auto file = icons::WritePalmtopIcon(image);
   return {file.begin(), file.end()};
-}
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class Ico2IcnTest : public ::testing::Test {

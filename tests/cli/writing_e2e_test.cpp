@@ -22,6 +22,7 @@
 #include "icons/palmtop_icon.h"
 #include "icons/windows_icon.h"
 #include "palmtop/version.h"
+#include "support/cli_files.h"
 #include "support/e2e.h"
 
 extern "C" char** environ;
@@ -29,34 +30,12 @@ extern "C" char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Ico(unsigned seed) {
-  std::mt19937 random(seed);
-  icons::WindowsPixels pixels;
-  for (auto& row : pixels.colour)
-    for (auto& value : row) value = static_cast<uint8_t>(random() % 16);
-  const auto file = icons::MakeWindowsIcon(pixels);
-  return {file.begin(), file.end()};
-}
-
-std::string Icn(unsigned seed) {
-  std::mt19937 random(seed);
-  icons::PalmtopImage image = icons::BlankPalmtopImage();
-  for (std::size_t i = icons::PalmtopHeaderBytes; i < image.size(); ++i)
-    image[i] = static_cast<uint8_t>(random());
-  return {image.begin(), image.end()};
-}
+using clitest::Icn;
+using clitest::Ico;
+using clitest::Names;
 
 bool IsPng(const std::string& bytes) {
   return bytes.size() > 8 && bytes.substr(1, 3) == "PNG";
-}
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // One tool as the cases see it: its input and output names and how to tell
