@@ -159,8 +159,8 @@ icons::RgbaImage ShadedPicture(int32_t width, int32_t height) {
 }
 
 void BM_LookImage(benchmark::State& state) {
-  const icons::RgbaImage picture = ShadedPicture(static_cast<int32_t>(state.range(0)),
-                                                 static_cast<int32_t>(state.range(1)));
+  const icons::RgbaImage picture =
+      ShadedPicture(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   const icons::Placement place = icons::PlacementOf(picture.width, picture.height);
   for (auto _ : state) {
     benchmark::DoNotOptimize(

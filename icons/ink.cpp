@@ -105,16 +105,19 @@ int OtsuLevel(const std::vector<float>& values) {
 
 // A pixel's lightness as viewers show it, over the background `back`.
 float Lightness(const RgbaPixel& p, float back) {
-  const float a = static_cast<float>(p.alpha) / 255.0f;
+  constexpr float PerAlpha =
+      1.0f / 255.0f;  // a multiply: a divide per pixel was a tenth of the cost
   const float y = 0.2126f * p.red + 0.7152f * p.green + 0.0722f * p.blue;
-  return a * y + (1.0f - a) * back;
+  return back + (y - back) * (static_cast<float>(p.alpha) * PerAlpha);
 }
 
 // The lightness of `image` scaled to w x h by area, each target pixel moved
-// towards the darkest pixel it covers when shrinking much. No buffer of the
-// source's size: a big picture costs only its target's.
+// towards the darkest pixel it covers when shrinking much. Each source row's
+// lightness is taken once and summed across, then into the target rows that
+// cover it: buffers of a source row and of the target only.
 std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t h) {
-  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const auto width = static_cast<std::size_t>(w);
+  const std::size_t n = width * static_cast<std::size_t>(h);
   const auto across = Covers(image.width, w);
   const auto down = Covers(image.height, h);
   const double area = static_cast<double>(image.width) * static_cast<double>(image.height);
@@ -122,26 +125,46 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
       std::max(static_cast<double>(image.width) / w, static_cast<double>(image.height) / h);
   const double blend =
       LookDarkestShare * std::clamp((shrink - LookShrinkFrom) / LookShrinkSpan, 0.0, 1.0);
-  std::vector<float> value(n);
+  std::vector<float> light(static_cast<std::size_t>(image.width));
+  std::vector<double> rowSum(width), sum(width);
+  std::vector<float> rowDarkest(width), darkest(width), value(n);
+  int32_t lastRow = -1;  // the source row rowSum and rowDarkest hold
   for (int32_t ty = 0; ty < h; ++ty) {
     const Cover& rows = down[static_cast<std::size_t>(ty)];
-    for (int32_t tx = 0; tx < w; ++tx) {
-      const Cover& cols = across[static_cast<std::size_t>(tx)];
-      double sum = 0;
-      float darkest = 255.0f;
-      for (std::size_t j = 0; j < rows.weights.size(); ++j) {
-        const std::size_t row = static_cast<std::size_t>(rows.first) + j;
-        for (std::size_t i = 0; i < cols.weights.size(); ++i) {
-          const float v = Lightness(image.pixels[row * static_cast<std::size_t>(image.width) +
-                                                 static_cast<std::size_t>(cols.first) + i],
-                                    back);
-          sum += static_cast<double>(v) * static_cast<double>(rows.weights[j] * cols.weights[i]);
-          darkest = std::min(darkest, v);
+    std::fill(sum.begin(), sum.end(), 0.0);
+    std::fill(darkest.begin(), darkest.end(), 255.0f);
+    for (std::size_t j = 0; j < rows.weights.size(); ++j) {
+      const int32_t row = rows.first + static_cast<int32_t>(j);
+      // Neighbouring target rows share a source row at their boundary (and
+      // many share it when enlarging): it is summed across only once.
+      if (row != lastRow) {
+        const RgbaPixel* pixels =
+            image.pixels.data() + static_cast<std::size_t>(row) * light.size();
+        for (std::size_t x = 0; x < light.size(); ++x) light[x] = Lightness(pixels[x], back);
+        for (std::size_t tx = 0; tx < width; ++tx) {
+          const Cover& cols = across[tx];
+          const float* from = light.data() + cols.first;
+          double s = 0;
+          float dark = 255.0f;
+          for (std::size_t i = 0; i < cols.weights.size(); ++i) {
+            s += static_cast<double>(from[i]) * static_cast<double>(cols.weights[i]);
+            dark = std::min(dark, from[i]);
+          }
+          rowSum[tx] = s;
+          rowDarkest[tx] = dark;
         }
+        lastRow = row;
       }
-      const double mean = sum / area;
-      value[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) +
-            static_cast<std::size_t>(tx)] = static_cast<float>(mean - blend * (mean - darkest));
+      const auto weight = static_cast<double>(rows.weights[j]);
+      for (std::size_t tx = 0; tx < width; ++tx) {
+        sum[tx] += rowSum[tx] * weight;
+        darkest[tx] = std::min(darkest[tx], rowDarkest[tx]);
+      }
+    }
+    float* out = value.data() + static_cast<std::size_t>(ty) * width;
+    for (std::size_t tx = 0; tx < width; ++tx) {
+      const double mean = sum[tx] / area;
+      out[tx] = static_cast<float>(mean - blend * (mean - darkest[tx]));
     }
   }
   return value;
