@@ -68,12 +68,19 @@ constexpr double LookShrinkFrom = 1.5;
 constexpr double LookShrinkSpan = 3.0;
 // A picture whose lightness spans less than this is nearly uniform: Otsu's
 // split of it would be noise, so the middle of the scale is taken.
-// LookErrorShare: the share of each pixel's error passed on (chosen by
-// bench/look_quality.py: 0.5 kept outlines up to 0.02 better, at 0.01 to
-// 0.03 less tone in most families).
 constexpr float LookFlatSpan = 32.0f;
-constexpr float LookErrorShare = 0.6f;
 constexpr float LookLineDepth = 48.0f;
+// The shares of each pixel's error passed on that are tried on every
+// picture; the one whose icon is nearest the picture is kept (plain
+// thresholding for a drawing of few tones, most of the error for shading).
+constexpr std::array<float, 6> LookErrorShares = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+// How an icon is judged against its picture: the similarity of the two as
+// the eye sees them (both blurred), plus this weight times how well the
+// icon's black/white boundaries meet the picture's steps of LookStep or
+// more. Chosen by bench/look_quality.py on real icons: 1.0 kept dots that
+// blur the outlines, 2.0 turned shading into solid black or white.
+constexpr double LookOutlineWeight = 1.4;
+constexpr float LookStep = 64.0f;
 
 // Otsu's threshold of `values` (0..255): the level that splits them into the
 // two classes of most different means; values below it are the dark class.
@@ -174,6 +181,204 @@ bool SameSize(const RgbaImage& image, int32_t w, int32_t h) {
   return image.width == w && image.height == h;
 }
 
+// A position beyond 0..n-1 mirrored back into it (the edge pixel not repeated).
+int32_t Mirror(int32_t i, int32_t n) {
+  if (n == 1) return 0;
+  while (i < 0 || i >= n) i = i < 0 ? -i : 2 * (n - 1) - i;
+  return i;
+}
+
+// A Gaussian of `sigma` (taps -radius..radius, radius = 3 sigma rounded),
+// summing to 1.
+struct Kernel {
+  int32_t radius = 0;
+  std::array<float, 11> taps{};
+};
+
+Kernel GaussianKernel(double sigma) {
+  Kernel kernel;
+  kernel.radius = static_cast<int32_t>(3 * sigma + 0.5);
+  double total = 0;
+  for (int32_t k = -kernel.radius; k <= kernel.radius; ++k)
+    total += kernel.taps[static_cast<std::size_t>(k + kernel.radius)] =
+        static_cast<float>(std::exp(-k * k / (2 * sigma * sigma)));
+  for (float& t : kernel.taps) t = static_cast<float>(t / total);
+  return kernel;
+}
+
+// `image` (w x h) blurred by `kernel`, rows then columns, the picture
+// mirrored at its edges.
+std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h,
+                           const Kernel& kernel) {
+  const auto width = static_cast<std::size_t>(w);
+  const int32_t r = kernel.radius;
+  std::vector<float> padded(width + 2 * static_cast<std::size_t>(r));
+  std::vector<float> rows(image.size()), out(image.size(), 0.0f);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    const float* from = image.data() + y * width;
+    for (int32_t x = -r; x < w + r; ++x)
+      padded[static_cast<std::size_t>(x + r)] = from[Mirror(x, w)];
+    float* to = rows.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      float sum = 0;
+      for (std::size_t k = 0; k <= 2 * static_cast<std::size_t>(r); ++k)
+        sum += kernel.taps[k] * padded[x + k];
+      to[x] = sum;
+    }
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    float* to = out.data() + static_cast<std::size_t>(y) * width;
+    for (int32_t k = -r; k <= r; ++k) {
+      const float tap = kernel.taps[static_cast<std::size_t>(k + r)];
+      const float* from = rows.data() + static_cast<std::size_t>(Mirror(y + k, h)) * width;
+      for (std::size_t x = 0; x < width; ++x) to[x] += tap * from[x];
+    }
+  }
+  return out;
+}
+
+// A picture of lightness with what the structural similarity (SSIM) needs
+// of it: its local means and its local squares, over Gaussian windows of
+// sigma 1.5.
+struct Windowed {
+  std::vector<float> value, mean, square;
+};
+
+const Kernel& SeenKernel() {  // what the eye sees of the dots
+  static const Kernel kernel = GaussianKernel(1.0);
+  return kernel;
+}
+
+const Kernel& WindowKernel() {
+  static const Kernel kernel = GaussianKernel(1.5);
+  return kernel;
+}
+
+Windowed Window(std::vector<float> value, int32_t w, int32_t h) {
+  Windowed out;
+  std::vector<float> squares(value.size());
+  for (std::size_t k = 0; k < value.size(); ++k) squares[k] = value[k] * value[k];
+  out.mean = Blurred(value, w, h, WindowKernel());
+  out.square = Blurred(squares, w, h, WindowKernel());
+  out.value = std::move(value);
+  return out;
+}
+
+// The mean SSIM of two pictures: 1 for the same picture.
+double Similarity(const Windowed& a, const Windowed& b, int32_t w, int32_t h) {
+  constexpr double C1 = (0.01 * 255) * (0.01 * 255), C2 = (0.03 * 255) * (0.03 * 255);
+  std::vector<float> products(a.value.size());
+  for (std::size_t k = 0; k < products.size(); ++k) products[k] = a.value[k] * b.value[k];
+  const auto cross = Blurred(products, w, h, WindowKernel());
+  double sum = 0;
+  for (std::size_t k = 0; k < products.size(); ++k) {
+    const double ma = a.mean[k], mb = b.mean[k];
+    const double va = a.square[k] - ma * ma, vb = b.square[k] - mb * mb, cov = cross[k] - ma * mb;
+    sum += ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
+  }
+  return sum / static_cast<double>(products.size());
+}
+
+// Pixels beside a step of at least LookStep to a neighbour across or down.
+std::vector<uint8_t> Steps(const std::vector<float>& image, int32_t w, int32_t h) {
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<uint8_t> step(image.size(), 0);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y)
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t at = y * width + x;
+      if (x + 1 < width && std::abs(image[at + 1] - image[at]) >= LookStep)
+        step[at] = step[at + 1] = 1;
+      if (at + width < image.size() && std::abs(image[at + width] - image[at]) >= LookStep)
+        step[at] = step[at + width] = 1;
+    }
+  return step;
+}
+
+// How many pixels of `these` have a pixel of `those` within one pixel.
+int32_t Met(const std::vector<uint8_t>& these, const std::vector<uint8_t>& those, int32_t w,
+            int32_t h) {
+  int32_t met = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (these[static_cast<std::size_t>(y * w + x)] == 0) continue;
+      bool near = false;
+      for (int32_t dy = -1; dy <= 1 && !near; ++dy)
+        for (int32_t dx = -1; dx <= 1 && !near; ++dx) {
+          const int32_t px = x + dx, py = y + dy;
+          near = px >= 0 && py >= 0 && px < w && py < h &&
+                 those[static_cast<std::size_t>(py * w + px)] != 0;
+        }
+      met += near;
+    }
+  return met;
+}
+
+// The F1 score of the icon's boundaries against the picture's steps, or 0
+// when the picture has none.
+double OutlineMatch(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& icon,
+                    int32_t w, int32_t h) {
+  const auto count = [](const std::vector<uint8_t>& v) {
+    return static_cast<int32_t>(std::count(v.begin(), v.end(), uint8_t{1}));
+  };
+  const int32_t steps = count(picture), bounds = count(icon);
+  if (steps == 0 || bounds == 0) return 0;
+  const double precision = static_cast<double>(Met(icon, picture, w, h)) / bounds;
+  const double recall = static_cast<double>(Met(picture, icon, w, h)) / steps;
+  return precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
+}
+
+// The ink of `value` (w x h) at `level`, `share` of each pixel's error
+// passed on by Floyd-Steinberg's weights; `line` pixels are ink whole and
+// pass nothing on, so the dither never breaks a line. 1 is ink.
+std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector<uint8_t>& line,
+                              int32_t w, int32_t h, float level, float share) {
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<uint8_t> black(value.size(), 0);
+  std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::size_t at = y * width + x, i = x + 1;
+      if (line[at] != 0) {
+        black[at] = 1;
+        continue;
+      }
+      const float v = value[at] + here[i];
+      const bool ink = v < level;
+      const float error = (v - (ink ? 0.0f : 255.0f)) * share;
+      here[i + 1] += error * 7.0f / 16.0f;
+      next[i - 1] += error * 3.0f / 16.0f;
+      next[i] += error * 5.0f / 16.0f;
+      next[i + 1] += error * 1.0f / 16.0f;
+      black[at] = ink;
+    }
+    std::swap(here, next);
+    std::fill(next.begin(), next.end(), 0.0f);
+  }
+  return black;
+}
+
+// Pixels at least LookLineDepth darker than the mean of their neighbours and
+// darker than `level`: a line or a dot of the drawing.
+std::vector<uint8_t> Lines(const std::vector<float>& value, int32_t w, int32_t h, float level) {
+  std::vector<uint8_t> line(value.size(), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const float v = value[static_cast<std::size_t>(y * w + x)];
+      float around = 0;
+      int count = 0;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const int32_t px = x + dx, py = y + dy;
+          if ((dx == 0 && dy == 0) || px < 0 || py < 0 || px >= w || py >= h) continue;
+          around += value[static_cast<std::size_t>(py * w + px)];
+          ++count;
+        }
+      line[static_cast<std::size_t>(y * w + x)] =
+          count > 0 && around / static_cast<float>(count) - v >= LookLineDepth && v < level;
+    }
+  return line;
+}
+
 }  // namespace
 
 BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
@@ -196,43 +401,28 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   // error of one flat tone, passed on, would only scatter dots over it.
   const bool flat = *high - *low < LookFlatSpan;
   const float level = flat ? 128.0f : static_cast<float>(OtsuLevel(value));
-  const float share = flat ? 0.0f : LookErrorShare;
-  const auto width = static_cast<std::size_t>(w);
-  std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-      const std::size_t i = static_cast<std::size_t>(x) + 1;
-      const float v = value[at] + here[i];
-      // A pixel much darker than its neighbours is a line or a dot of the
-      // drawing: inked whole, its error dropped, so the dither never breaks it.
-      float around = 0;
-      int count = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int32_t px = x + dx, py = y + dy;
-          if ((dx == 0 && dy == 0) || px < 0 || py < 0 || px >= w || py >= h) continue;
-          around += value[static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)];
-          ++count;
-        }
-      if (count > 0 && around / static_cast<float>(count) - value[at] >= LookLineDepth &&
-          value[at] < level) {
-        ink.black[at] = options.reverseVideo == 0;
-        continue;
+  const std::vector<uint8_t> line = Lines(value, w, h, level);
+  std::vector<uint8_t> best = Dithered(value, line, w, h, level, 0.0f);
+  if (!flat) {
+    // Each share's icon judged against the picture; on a tie the smaller
+    // share, which scatters fewer dots.
+    const Windowed seen = Window(Blurred(value, w, h, SeenKernel()), w, h);
+    const auto steps = Steps(value, w, h);
+    double bestScore = -1;
+    for (const float share : LookErrorShares) {
+      auto black = Dithered(value, line, w, h, level, share);
+      std::vector<float> light(n);
+      for (std::size_t k = 0; k < n; ++k) light[k] = black[k] != 0 ? 0.0f : 255.0f;
+      const double score =
+          Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) +
+          LookOutlineWeight * OutlineMatch(steps, Steps(light, w, h), w, h);
+      if (score > bestScore) {
+        bestScore = score;
+        best = std::move(black);
       }
-      const bool black = v < level;
-      // Three fifths of the error goes on: enough for grey areas to keep
-      // their tone, too little for dots to scatter beside an edge.
-      const float error = (v - (black ? 0.0f : 255.0f)) * share;
-      here[i + 1] += error * 7.0f / 16.0f;
-      next[i - 1] += error * 3.0f / 16.0f;
-      next[i] += error * 5.0f / 16.0f;
-      next[i + 1] += error * 1.0f / 16.0f;
-      ink.black[at] = black != (options.reverseVideo != 0);
     }
-    std::swap(here, next);
-    std::fill(next.begin(), next.end(), 0.0f);
   }
+  for (std::size_t k = 0; k < n; ++k) ink.black[k] = (best[k] != 0) != (options.reverseVideo != 0);
   return ink;
 }
 
