@@ -118,11 +118,13 @@ float Lightness(const RgbaPixel& p, float back) {
   return back + (y - back) * (static_cast<float>(p.alpha) * PerAlpha);
 }
 
-// The lightness of `image` scaled to w x h by area, each target pixel moved
-// towards the darkest pixel it covers when shrinking much. Each source row's
+// The lightness of `image` scaled to w x h by area (into `mean`), and the
+// same with each target pixel moved towards the darkest pixel it covers when
+// shrinking much (returned). Each source row's
 // lightness is taken once and summed across, then into the target rows that
 // cover it: buffers of a source row and of the target only.
-std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t h) {
+std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t h,
+                          std::vector<float>& mean) {
   const auto width = static_cast<std::size_t>(w);
   const std::size_t n = width * static_cast<std::size_t>(h);
   const auto across = Covers(image.width, w);
@@ -135,6 +137,7 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
   std::vector<float> light(static_cast<std::size_t>(image.width));
   std::vector<double> rowSum(width), sum(width);
   std::vector<float> rowDarkest(width), darkest(width), value(n);
+  mean.assign(n, 0.0f);
   int32_t lastRow = -1;  // the source row rowSum and rowDarkest hold
   for (int32_t ty = 0; ty < h; ++ty) {
     const Cover& rows = down[static_cast<std::size_t>(ty)];
@@ -168,10 +171,11 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
         darkest[tx] = std::min(darkest[tx], rowDarkest[tx]);
       }
     }
-    float* out = value.data() + static_cast<std::size_t>(ty) * width;
+    const std::size_t row = static_cast<std::size_t>(ty) * width;
     for (std::size_t tx = 0; tx < width; ++tx) {
-      const double mean = sum[tx] / area;
-      out[tx] = static_cast<float>(mean - blend * (mean - darkest[tx]));
+      const double m = sum[tx] / area;
+      mean[row + tx] = static_cast<float>(m);
+      value[row + tx] = static_cast<float>(m - blend * (m - darkest[tx]));
     }
   }
   return value;
@@ -389,36 +393,50 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   ink.black.assign(n, 0);
   if (n == 0 || image.width <= 0 || image.height <= 0) return ink;
   const float back = options.blackBackground != 0 ? 0.0f : 255.0f;
-  std::vector<float> value;
+  // `value` is inked; `mean`, the plain area mean, is what the icon is
+  // judged against, as the eye sees the picture.
+  std::vector<float> value, mean;
   if (SameSize(image, w, h)) {
     value.resize(n);
     for (std::size_t k = 0; k < n; ++k) value[k] = Lightness(image.pixels[k], back);
+    mean = value;
   } else {
-    value = Shrunk(image, back, w, h);
+    value = Shrunk(image, back, w, h, mean);
   }
   const auto [low, high] = std::minmax_element(value.begin(), value.end());
   // A nearly uniform picture is split at the middle and not dithered: the
   // error of one flat tone, passed on, would only scatter dots over it.
   const bool flat = *high - *low < LookFlatSpan;
   const float level = flat ? 128.0f : static_cast<float>(OtsuLevel(value));
-  const std::vector<uint8_t> line = Lines(value, w, h, level);
-  std::vector<uint8_t> best = Dithered(value, line, w, h, level, 0.0f);
+  std::vector<uint8_t> best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
   if (!flat) {
-    // Each share's icon judged against the picture; on a tie the smaller
-    // share, which scatters fewer dots.
-    const Windowed seen = Window(Blurred(value, w, h, SeenKernel()), w, h);
-    const auto steps = Steps(value, w, h);
+    // Each candidate icon judged against the picture; on a tie the earlier,
+    // which scatters fewer dots.
+    const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
+    const Windowed seen =
+        Window(SameSize(image, w, h) ? blurred : Blurred(mean, w, h, SeenKernel()), w, h);
+    const auto steps = Steps(mean, w, h);
+    // The picture as it is, and sharpened by an unsharp mask (its own
+    // difference from its blur added once more), which sets soft edges
+    // and light strokes apart from the areas beside them.
+    std::vector<float> sharpened(n);
+    for (std::size_t k = 0; k < n; ++k)
+      sharpened[k] = std::clamp(2.0f * value[k] - blurred[k], 0.0f, 255.0f);
     double bestScore = -1;
-    for (const float share : LookErrorShares) {
-      auto black = Dithered(value, line, w, h, level, share);
-      std::vector<float> light(n);
-      for (std::size_t k = 0; k < n; ++k) light[k] = black[k] != 0 ? 0.0f : 255.0f;
-      const double score =
-          Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) +
-          LookOutlineWeight * OutlineMatch(steps, Steps(light, w, h), w, h);
-      if (score > bestScore) {
-        bestScore = score;
-        best = std::move(black);
+    for (const std::vector<float>* source : {&value, &sharpened}) {
+      const float split = static_cast<float>(OtsuLevel(*source));
+      const std::vector<uint8_t> line = Lines(*source, w, h, split);
+      for (const float share : LookErrorShares) {
+        auto black = Dithered(*source, line, w, h, split, share);
+        std::vector<float> light(n);
+        for (std::size_t k = 0; k < n; ++k) light[k] = black[k] != 0 ? 0.0f : 255.0f;
+        const double score =
+            Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) +
+            LookOutlineWeight * OutlineMatch(steps, Steps(light, w, h), w, h);
+        if (score > bestScore) {
+          bestScore = score;
+          best = std::move(black);
+        }
       }
     }
   }
