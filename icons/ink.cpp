@@ -210,6 +210,19 @@ Kernel GaussianKernel(double sigma) {
   return kernel;
 }
 
+// to[x] += tap * from[x] for x < n, four at a time: written so, the
+// compiler turns each four into one vector operation.
+void AddScaled(float* to, const float* from, float tap, std::size_t n) {
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    std::array<float, 4> a{}, b{};
+    for (std::size_t i = 0; i < 4; ++i) a[i] = from[x + i];
+    for (std::size_t i = 0; i < 4; ++i) b[i] = to[x + i] + tap * a[i];
+    for (std::size_t i = 0; i < 4; ++i) to[x + i] = b[i];
+  }
+  for (; x < n; ++x) to[x] += tap * from[x];
+}
+
 // `image` (w x h) blurred by `kernel`, rows then columns, the picture
 // mirrored at its edges.
 std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h,
@@ -217,25 +230,20 @@ std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h
   const auto width = static_cast<std::size_t>(w);
   const int32_t r = kernel.radius;
   std::vector<float> padded(width + 2 * static_cast<std::size_t>(r));
-  std::vector<float> rows(image.size()), out(image.size(), 0.0f);
+  std::vector<float> rows(image.size(), 0.0f), out(image.size(), 0.0f);
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
     const float* from = image.data() + y * width;
     for (int32_t x = -r; x < w + r; ++x)
       padded[static_cast<std::size_t>(x + r)] = from[Mirror(x, w)];
     float* to = rows.data() + y * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      float sum = 0;
-      for (std::size_t k = 0; k <= 2 * static_cast<std::size_t>(r); ++k)
-        sum += kernel.taps[k] * padded[x + k];
-      to[x] = sum;
-    }
+    for (std::size_t k = 0; k <= 2 * static_cast<std::size_t>(r); ++k)
+      AddScaled(to, padded.data() + k, kernel.taps[k], width);
   }
   for (int32_t y = 0; y < h; ++y) {
     float* to = out.data() + static_cast<std::size_t>(y) * width;
     for (int32_t k = -r; k <= r; ++k) {
       const float tap = kernel.taps[static_cast<std::size_t>(k + r)];
-      const float* from = rows.data() + static_cast<std::size_t>(Mirror(y + k, h)) * width;
-      for (std::size_t x = 0; x < width; ++x) to[x] += tap * from[x];
+      AddScaled(to, rows.data() + static_cast<std::size_t>(Mirror(y + k, h)) * width, tap, width);
     }
   }
   return out;
@@ -270,14 +278,14 @@ Windowed Window(std::vector<float> value, int32_t w, int32_t h) {
 
 // The mean SSIM of two pictures: 1 for the same picture.
 double Similarity(const Windowed& a, const Windowed& b, int32_t w, int32_t h) {
-  constexpr double C1 = (0.01 * 255) * (0.01 * 255), C2 = (0.03 * 255) * (0.03 * 255);
+  constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
   std::vector<float> products(a.value.size());
   for (std::size_t k = 0; k < products.size(); ++k) products[k] = a.value[k] * b.value[k];
   const auto cross = Blurred(products, w, h, WindowKernel());
   double sum = 0;
   for (std::size_t k = 0; k < products.size(); ++k) {
-    const double ma = a.mean[k], mb = b.mean[k];
-    const double va = a.square[k] - ma * ma, vb = b.square[k] - mb * mb, cov = cross[k] - ma * mb;
+    const float ma = a.mean[k], mb = b.mean[k];
+    const float va = a.square[k] - ma * ma, vb = b.square[k] - mb * mb, cov = cross[k] - ma * mb;
     sum += ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
   }
   return sum / static_cast<double>(products.size());
@@ -298,36 +306,48 @@ std::vector<uint8_t> Steps(const std::vector<float>& image, int32_t w, int32_t h
   return step;
 }
 
-// How many pixels of `these` have a pixel of `those` within one pixel.
-int32_t Met(const std::vector<uint8_t>& these, const std::vector<uint8_t>& those, int32_t w,
-            int32_t h) {
+// Pixels with a pixel of `mask` within one pixel (the eight around and
+// itself): across, then down.
+std::vector<uint8_t> Grown(const std::vector<uint8_t>& mask, int32_t w) {
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<uint8_t> across(mask.size()), out(mask.size());
+  for (std::size_t at = 0; at < mask.size(); at += width)
+    for (std::size_t x = 0; x < width; ++x)
+      across[at + x] =
+          mask[at + x] | (x > 0 ? mask[at + x - 1] : 0) | (x + 1 < width ? mask[at + x + 1] : 0);
+  for (std::size_t at = 0; at < mask.size(); ++at)
+    out[at] = across[at] | (at >= width ? across[at - width] : 0) |
+              (at + width < mask.size() ? across[at + width] : 0);
+  return out;
+}
+
+// The steps of a picture, with what matching an icon against them needs.
+struct Outline {
+  std::vector<uint8_t> steps, near;  // near: within one pixel of a step
+  int32_t count = 0;
+};
+
+Outline OutlineOf(const std::vector<float>& image, int32_t w, int32_t h) {
+  Outline outline;
+  outline.steps = Steps(image, w, h);
+  outline.near = Grown(outline.steps, w);
+  outline.count = static_cast<int32_t>(std::count(outline.steps.begin(), outline.steps.end(), 1));
+  return outline;
+}
+
+// How many pixels of `these` are marked in `near`.
+int32_t Met(const std::vector<uint8_t>& these, const std::vector<uint8_t>& near) {
   int32_t met = 0;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      if (these[static_cast<std::size_t>(y * w + x)] == 0) continue;
-      bool near = false;
-      for (int32_t dy = -1; dy <= 1 && !near; ++dy)
-        for (int32_t dx = -1; dx <= 1 && !near; ++dx) {
-          const int32_t px = x + dx, py = y + dy;
-          near = px >= 0 && py >= 0 && px < w && py < h &&
-                 those[static_cast<std::size_t>(py * w + px)] != 0;
-        }
-      met += near;
-    }
+  for (std::size_t k = 0; k < these.size(); ++k) met += these[k] & near[k];
   return met;
 }
 
-// The F1 score of the icon's boundaries against the picture's steps, or 0
-// when the picture has none.
-double OutlineMatch(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& icon,
-                    int32_t w, int32_t h) {
-  const auto count = [](const std::vector<uint8_t>& v) {
-    return static_cast<int32_t>(std::count(v.begin(), v.end(), uint8_t{1}));
-  };
-  const int32_t steps = count(picture), bounds = count(icon);
-  if (steps == 0 || bounds == 0) return 0;
-  const double precision = static_cast<double>(Met(icon, picture, w, h)) / bounds;
-  const double recall = static_cast<double>(Met(picture, icon, w, h)) / steps;
+// The F1 score of the icon's boundaries against the picture's steps, each
+// matched within one pixel, or 0 when the picture has none.
+double OutlineMatch(const Outline& picture, const Outline& icon) {
+  if (picture.count == 0 || icon.count == 0) return 0;
+  const double precision = static_cast<double>(Met(icon.steps, picture.near)) / icon.count;
+  const double recall = static_cast<double>(Met(picture.steps, icon.near)) / picture.count;
   return precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
 }
 
@@ -415,7 +435,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
     const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
     const Windowed seen =
         Window(SameSize(image, w, h) ? blurred : Blurred(mean, w, h, SeenKernel()), w, h);
-    const auto steps = Steps(mean, w, h);
+    const Outline steps = OutlineOf(mean, w, h);
     // The picture as it is, and sharpened by an unsharp mask (its own
     // difference from its blur added once more), which sets soft edges
     // and light strokes apart from the areas beside them.
@@ -432,7 +452,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
         for (std::size_t k = 0; k < n; ++k) light[k] = black[k] != 0 ? 0.0f : 255.0f;
         const double score =
             Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) +
-            LookOutlineWeight * OutlineMatch(steps, Steps(light, w, h), w, h);
+            LookOutlineWeight * OutlineMatch(steps, OutlineOf(light, w, h));
         if (score > bestScore) {
           bestScore = score;
           best = std::move(black);
