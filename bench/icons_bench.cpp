@@ -140,7 +140,8 @@ BENCHMARK(BM_ReadAndScaleDefaultChoice)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// The default rule on a picture of shaded, soft-edged shapes: a 256-pixel
+// The default rule on a picture of shaded, soft-edged shapes: a 32-pixel
+// icon (inked as it is), a 256-pixel
 // icon and a 1920 x 1080 photo-sized picture, shrunk and inked.
 icons::RgbaImage ShadedPicture(int32_t width, int32_t height) {
   icons::RgbaImage picture = icons::MakeRgbaImage(width, height);
@@ -168,6 +169,10 @@ void BM_LookImage(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LookImage)->Args({256, 256})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookImage)
+    ->Args({32, 32})
+    ->Args({256, 256})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -223,29 +223,62 @@ void AddScaled(float* to, const float* from, float tap, std::size_t n) {
   for (; x < n; ++x) to[x] += tap * from[x];
 }
 
+// to[x] += tap * (from[x] + also[x]): a symmetric kernel's two taps of one
+// weight at once.
+void AddScaledPair(float* to, const float* from, const float* also, float tap, std::size_t n) {
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    std::array<float, 4> a{}, b{}, c{};
+    for (std::size_t i = 0; i < 4; ++i) a[i] = from[x + i];
+    for (std::size_t i = 0; i < 4; ++i) b[i] = also[x + i];
+    for (std::size_t i = 0; i < 4; ++i) c[i] = to[x + i] + tap * (a[i] + b[i]);
+    for (std::size_t i = 0; i < 4; ++i) to[x + i] = c[i];
+  }
+  for (; x < n; ++x) to[x] += tap * (from[x] + also[x]);
+}
+
 // `image` (w x h) blurred by `kernel`, rows then columns, the picture
 // mirrored at its edges.
 std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h,
                            const Kernel& kernel) {
+  // Rows padded by their mirror images, one after another, so that each tap
+  // is one long run of AddScaled over the whole picture (what it adds past
+  // a row's end is never read).
   const auto width = static_cast<std::size_t>(w);
-  const int32_t r = kernel.radius;
-  std::vector<float> padded(width + 2 * static_cast<std::size_t>(r));
-  std::vector<float> rows(image.size(), 0.0f), out(image.size(), 0.0f);
-  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
-    const float* from = image.data() + y * width;
-    for (int32_t x = -r; x < w + r; ++x)
-      padded[static_cast<std::size_t>(x + r)] = from[Mirror(x, w)];
-    float* to = rows.data() + y * width;
-    for (std::size_t k = 0; k <= 2 * static_cast<std::size_t>(r); ++k)
-      AddScaled(to, padded.data() + k, kernel.taps[k], width);
+  const auto r = static_cast<std::size_t>(kernel.radius);
+  const std::size_t stride = width + 2 * r, taps = 2 * r + 1;
+  const auto height = static_cast<std::size_t>(h);
+  std::vector<float> padded(stride * height + 2 * r), rows(stride * height, 0.0f),
+      columns(stride * height, 0.0f);
+  for (std::size_t y = 0; y < height; ++y)
+    for (int32_t x = -kernel.radius; x < w + kernel.radius; ++x)
+      padded[y * stride + static_cast<std::size_t>(x + kernel.radius)] =
+          image[y * width + static_cast<std::size_t>(Mirror(x, w))];
+  AddScaled(rows.data(), padded.data() + r, kernel.taps[r], rows.size());
+  for (std::size_t k = 0; k < r; ++k)
+    AddScaledPair(rows.data(), padded.data() + k, padded.data() + 2 * r - k, kernel.taps[k],
+                  rows.size());
+  // Down: the rows whose taps all fall inside the picture in one run per
+  // tap, the first and last r rows mirrored one by one.
+  const std::size_t inside = height > 2 * r ? height - 2 * r : 0;
+  if (inside > 0) {
+    float* to = columns.data() + r * stride;
+    AddScaled(to, rows.data() + r * stride, kernel.taps[r], inside * stride);
+    for (std::size_t k = 0; k < r; ++k)
+      AddScaledPair(to, rows.data() + k * stride, rows.data() + (2 * r - k) * stride,
+                    kernel.taps[k], inside * stride);
   }
-  for (int32_t y = 0; y < h; ++y) {
-    float* to = out.data() + static_cast<std::size_t>(y) * width;
-    for (int32_t k = -r; k <= r; ++k) {
-      const float tap = kernel.taps[static_cast<std::size_t>(k + r)];
-      AddScaled(to, rows.data() + static_cast<std::size_t>(Mirror(y + k, h)) * width, tap, width);
+  for (std::size_t y = 0; y < height; ++y) {
+    if (y >= r && y < r + inside) continue;
+    for (std::size_t k = 0; k < taps; ++k) {
+      const auto from =
+          static_cast<std::size_t>(Mirror(static_cast<int32_t>(y + k) - kernel.radius, h));
+      AddScaled(columns.data() + y * stride, rows.data() + from * stride, kernel.taps[k], width);
     }
   }
+  std::vector<float> out(image.size());
+  for (std::size_t y = 0; y < height; ++y)
+    std::copy_n(columns.data() + y * stride, width, out.data() + y * width);
   return out;
 }
 
@@ -306,6 +339,24 @@ std::vector<uint8_t> Steps(const std::vector<float>& image, int32_t w, int32_t h
   return step;
 }
 
+// The same of an icon's ink: every pixel beside one of the other colour.
+std::vector<uint8_t> InkSteps(const std::vector<uint8_t>& black, int32_t w) {
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<uint8_t> step(black.size(), 0);
+  for (std::size_t at = 0; at < black.size(); at += width)
+    for (std::size_t x = 0; x + 1 < width; ++x) {
+      const uint8_t change = black[at + x] ^ black[at + x + 1];
+      step[at + x] |= change;
+      step[at + x + 1] |= change;
+    }
+  for (std::size_t at = 0; at + width < black.size(); ++at) {
+    const uint8_t change = black[at] ^ black[at + width];
+    step[at] |= change;
+    step[at + width] |= change;
+  }
+  return step;
+}
+
 // Pixels with a pixel of `mask` within one pixel (the eight around and
 // itself): across, then down.
 std::vector<uint8_t> Grown(const std::vector<uint8_t>& mask, int32_t w) {
@@ -327,9 +378,9 @@ struct Outline {
   int32_t count = 0;
 };
 
-Outline OutlineOf(const std::vector<float>& image, int32_t w, int32_t h) {
+Outline OutlineOf(std::vector<uint8_t> steps, int32_t w) {
   Outline outline;
-  outline.steps = Steps(image, w, h);
+  outline.steps = std::move(steps);
   outline.near = Grown(outline.steps, w);
   outline.count = static_cast<int32_t>(std::count(outline.steps.begin(), outline.steps.end(), 1));
   return outline;
@@ -359,17 +410,23 @@ std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector
   const auto width = static_cast<std::size_t>(w);
   std::vector<uint8_t> black(value.size(), 0);
   std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
+  if (share == 0) {
+    for (std::size_t at = 0; at < value.size(); ++at) black[at] = line[at] | (value[at] < level);
+    return black;
+  }
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    float carry = 0;  // the error passed right, held apart from the row's memory
     for (std::size_t x = 0; x < width; ++x) {
       const std::size_t at = y * width + x, i = x + 1;
       if (line[at] != 0) {
         black[at] = 1;
+        carry = 0;
         continue;
       }
-      const float v = value[at] + here[i];
+      const float v = value[at] + here[i] + carry;
       const bool ink = v < level;
       const float error = (v - (ink ? 0.0f : 255.0f)) * share;
-      here[i + 1] += error * 7.0f / 16.0f;
+      carry = error * 7.0f / 16.0f;
       next[i - 1] += error * 3.0f / 16.0f;
       next[i] += error * 5.0f / 16.0f;
       next[i + 1] += error * 1.0f / 16.0f;
@@ -430,35 +487,54 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   const float level = flat ? 128.0f : static_cast<float>(OtsuLevel(value));
   std::vector<uint8_t> best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
   if (!flat) {
-    // Each candidate icon judged against the picture; on a tie the earlier,
-    // which scatters fewer dots.
+    // Each candidate icon judged against the picture; on a tie the earlier
+    // (the smaller share, which scatters fewer dots).
     const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
     const Windowed seen =
         Window(SameSize(image, w, h) ? blurred : Blurred(mean, w, h, SeenKernel()), w, h);
-    const Outline steps = OutlineOf(mean, w, h);
+    const Outline steps = OutlineOf(Steps(mean, w, h), w);
     // The picture as it is, and sharpened by an unsharp mask (its own
     // difference from its blur added once more), which sets soft edges
     // and light strokes apart from the areas beside them.
     std::vector<float> sharpened(n);
     for (std::size_t k = 0; k < n; ++k)
       sharpened[k] = std::clamp(2.0f * value[k] - blurred[k], 0.0f, 255.0f);
-    double bestScore = -1;
+    struct Candidate {
+      std::vector<uint8_t> black;
+      double outline = 0;
+    };
+    std::vector<Candidate> candidates;
     for (const std::vector<float>* source : {&value, &sharpened}) {
       const float split = static_cast<float>(OtsuLevel(*source));
       const std::vector<uint8_t> line = Lines(*source, w, h, split);
       for (const float share : LookErrorShares) {
-        auto black = Dithered(*source, line, w, h, split, share);
-        std::vector<float> light(n);
-        for (std::size_t k = 0; k < n; ++k) light[k] = black[k] != 0 ? 0.0f : 255.0f;
-        const double score =
-            Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) +
-            LookOutlineWeight * OutlineMatch(steps, OutlineOf(light, w, h));
-        if (score > bestScore) {
-          bestScore = score;
-          best = std::move(black);
-        }
+        Candidate c{Dithered(*source, line, w, h, split, share), 0};
+        c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
+        candidates.push_back(std::move(c));
       }
     }
+    // Tone, the costly half of the judgement, is at most 1: taken from the
+    // best outline down, the candidates that cannot win even so are left out.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return candidates[x].outline > candidates[y].outline;
+    });
+    double bestScore = -1;
+    std::size_t chosen = 0;
+    for (const std::size_t k : order) {
+      const double outline = LookOutlineWeight * candidates[k].outline;
+      if (outline + 1.0 + 1e-6 < bestScore) break;
+      std::vector<float> light(n);
+      for (std::size_t i = 0; i < n; ++i) light[i] = candidates[k].black[i] != 0 ? 0.0f : 255.0f;
+      const double score =
+          Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) + outline;
+      if (score > bestScore || (score == bestScore && k < chosen)) {
+        bestScore = score;
+        chosen = k;
+      }
+    }
+    best = std::move(candidates[chosen].black);
   }
   for (std::size_t k = 0; k < n; ++k) ink.black[k] = (best[k] != 0) != (options.reverseVideo != 0);
   return ink;
