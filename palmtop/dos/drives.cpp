@@ -419,7 +419,7 @@ SplitPath Split(const DriveTable& drives, int defaultDrive, std::string_view dos
 }  // namespace
 
 int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
-                    struct stat& info) {
+                    struct stat& info, Waiting waiting) {
   const SplitPath split = Split(drives, defaultDrive, dosPath);
   if (split.root.empty() || split.names.empty() || split.wantsDirectory) return -1;
   const HeldFolder* folder = HoldFolder(split.root, false);
@@ -442,7 +442,8 @@ int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view
     fd = openat(folder->fd(), relative.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (waiting == Waiting::Restored && !Blocking(fd, flags))) {
     close(fd);
     return -1;
   }
