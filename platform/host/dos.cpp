@@ -370,7 +370,8 @@ int32_t ReadWhole(std::string_view path, uint16_t limit, const PlaceProc& place)
   // keeps its O_NONBLOCK, and the size comes from the check's stat.
   struct stat info {};
   int fd = -1;
-  if (const palmtop::Session* session = platform::host::CurrentSession()) {
+  const palmtop::Session* session = platform::host::CurrentSession();
+  if (session != nullptr) {
     fd = pd::OpenCapitalFile(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), path,
                              O_RDONLY, info, pd::Waiting::Kept);
   }
@@ -379,7 +380,7 @@ int32_t ReadWhole(std::string_view path, uint16_t limit, const PlaceProc& place)
     if (location.status == pd::PathStatus::Exists && !IsDirectory(location))
       fd = pd::OpenRegular(location.hostPath, O_RDONLY, pd::Waiting::Kept, &info);
   }
-  const bool tracing = platform::host::Tracing();
+  const bool tracing = platform::host::Tracing(session);
   if (tracing) Trace("DOS open %s -> %d", pd::Quoted(path).c_str(), fd < 0 ? InvalidHandle : fd);
   if (fd < 0) return -1;
   auto closed = [&](int32_t answer) {

@@ -178,7 +178,7 @@ uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
     default:
       break;
   }
-  if (host::Tracing()) {
+  if (host::Tracing(s)) {
     std::string extra;
     if (number == GraphicsInterrupt && High(in.ax) == GraphicsText)
       extra = " \"" + TraceText(Bytes(block)) + "\"";

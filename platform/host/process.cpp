@@ -27,9 +27,8 @@ struct TraceTarget {
   int fd = -1;
 };
 
-int TraceDescriptor() {
+int TraceDescriptor(const palmtop::Session* s) {
   static TraceTarget target;
-  const palmtop::Session* s = CurrentSession();
   const std::string_view name =
       s == nullptr ? std::string_view()
                    : std::string_view(s->traceFile.data(),
@@ -66,11 +65,15 @@ palmtop::Session* CurrentSession() {
 }
 
 bool Tracing() {
-  return TraceDescriptor() >= 0;
+  return TraceDescriptor(CurrentSession()) >= 0;
+}
+
+bool Tracing(const palmtop::Session* session) {
+  return TraceDescriptor(session) >= 0;
 }
 
 void Trace(const char* format, ...) {
-  int fd = TraceDescriptor();
+  int fd = TraceDescriptor(CurrentSession());
   if (fd < 0) return;
   char line[1024];
   int n = std::snprintf(line, sizeof line, "%s ", ProgramName().c_str());
