@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,13 +28,23 @@ struct TraceTarget {
   int fd = -1;
 };
 
+// Whether the terminated text in `field` is `name`, which holds no NUL.
+template <std::size_t N>
+bool Reads(const std::array<char, N>& field, const std::string& name) {
+  return name.size() < N && field[name.size()] == '\0' &&
+         std::equal(name.begin(), name.end(), field.begin());
+}
+
+TraceTarget target;
+
+// Asked at every call of the services: the target kept is first compared in
+// place, with no copy of the name.
 int TraceDescriptor(const palmtop::Session* s) {
-  static TraceTarget target;
+  if (s == target.session && (s == nullptr || Reads(s->traceFile, target.name))) return target.fd;
   const std::string_view name =
       s == nullptr ? std::string_view()
                    : std::string_view(s->traceFile.data(),
                                       strnlen(s->traceFile.data(), s->traceFile.size()));
-  if (s == target.session && name == target.name) return target.fd;
   if (target.fd >= 0) close(target.fd);
   target.session = s;
   target.name = name;
