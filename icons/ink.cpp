@@ -241,41 +241,34 @@ void AddScaledPair(float* to, const float* from, const float* also, float tap, s
 // mirrored at its edges.
 std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h,
                            const Kernel& kernel) {
-  // Rows padded by their mirror images, one after another, so that each tap
-  // is one long run of AddScaled over the whole picture (what it adds past
-  // a row's end is never read).
+  // The picture padded all round by its mirror image, rows one after
+  // another, so that each tap, across and down, is one long run over the
+  // whole picture (what it adds past a row's end is never read).
   const auto width = static_cast<std::size_t>(w);
-  const auto r = static_cast<std::size_t>(kernel.radius);
-  const std::size_t stride = width + 2 * r, taps = 2 * r + 1;
   const auto height = static_cast<std::size_t>(h);
-  std::vector<float> padded(stride * height + 2 * r), rows(stride * height, 0.0f),
+  const auto r = static_cast<std::size_t>(kernel.radius);
+  const std::size_t stride = width + 2 * r, tall = height + 2 * r;
+  std::vector<float> padded(stride * tall + 2 * r), rows(stride * tall, 0.0f),
       columns(stride * height, 0.0f);
-  for (std::size_t y = 0; y < height; ++y)
-    for (int32_t x = -kernel.radius; x < w + kernel.radius; ++x)
-      padded[y * stride + static_cast<std::size_t>(x + kernel.radius)] =
-          image[y * width + static_cast<std::size_t>(Mirror(x, w))];
+  for (std::size_t y = 0; y < tall; ++y) {
+    const float* from =
+        image.data() +
+        static_cast<std::size_t>(Mirror(static_cast<int32_t>(y) - kernel.radius, h)) * width;
+    float* to = padded.data() + y * stride;
+    for (std::size_t x = 0; x < r; ++x) {
+      to[x] = from[Mirror(static_cast<int32_t>(x) - kernel.radius, w)];
+      to[r + width + x] = from[Mirror(w + static_cast<int32_t>(x), w)];
+    }
+    std::copy_n(from, width, to + r);
+  }
   AddScaled(rows.data(), padded.data() + r, kernel.taps[r], rows.size());
   for (std::size_t k = 0; k < r; ++k)
     AddScaledPair(rows.data(), padded.data() + k, padded.data() + 2 * r - k, kernel.taps[k],
                   rows.size());
-  // Down: the rows whose taps all fall inside the picture in one run per
-  // tap, the first and last r rows mirrored one by one.
-  const std::size_t inside = height > 2 * r ? height - 2 * r : 0;
-  if (inside > 0) {
-    float* to = columns.data() + r * stride;
-    AddScaled(to, rows.data() + r * stride, kernel.taps[r], inside * stride);
-    for (std::size_t k = 0; k < r; ++k)
-      AddScaledPair(to, rows.data() + k * stride, rows.data() + (2 * r - k) * stride,
-                    kernel.taps[k], inside * stride);
-  }
-  for (std::size_t y = 0; y < height; ++y) {
-    if (y >= r && y < r + inside) continue;
-    for (std::size_t k = 0; k < taps; ++k) {
-      const auto from =
-          static_cast<std::size_t>(Mirror(static_cast<int32_t>(y + k) - kernel.radius, h));
-      AddScaled(columns.data() + y * stride, rows.data() + from * stride, kernel.taps[k], width);
-    }
-  }
+  AddScaled(columns.data(), rows.data() + r * stride, kernel.taps[r], columns.size());
+  for (std::size_t k = 0; k < r; ++k)
+    AddScaledPair(columns.data(), rows.data() + k * stride, rows.data() + (2 * r - k) * stride,
+                  kernel.taps[k], columns.size());
   std::vector<float> out(image.size());
   for (std::size_t y = 0; y < height; ++y)
     std::copy_n(columns.data() + y * stride, width, out.data() + y * width);
@@ -315,12 +308,23 @@ double Similarity(const Windowed& a, const Windowed& b, int32_t w, int32_t h) {
   std::vector<float> products(a.value.size());
   for (std::size_t k = 0; k < products.size(); ++k) products[k] = a.value[k] * b.value[k];
   const auto cross = Blurred(products, w, h, WindowKernel());
-  double sum = 0;
-  for (std::size_t k = 0; k < products.size(); ++k) {
-    const float ma = a.mean[k], mb = b.mean[k];
-    const float va = a.square[k] - ma * ma, vb = b.square[k] - mb * mb, cov = cross[k] - ma * mb;
-    sum += ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
-  }
+  // Four sums side by side, as the blur's runs: the compiler makes them one
+  // vector, where one sum would wait on each pixel's.
+  std::array<float, 4> sums{};
+  std::size_t k = 0;
+  const auto index = [](const Windowed& p, const std::vector<float>& c, std::size_t at) {
+    return std::array<float, 3>{p.mean[at], p.square[at], c[at]};
+  };
+  const auto one = [&](std::size_t at) {
+    const auto [ma, sa, ab] = index(a, cross, at);
+    const float mb = b.mean[at], vb = b.square[at] - mb * mb;
+    const float va = sa - ma * ma, cov = ab - ma * mb;
+    return ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
+  };
+  for (; k + 4 <= products.size(); k += 4)
+    for (std::size_t i = 0; i < 4; ++i) sums[i] += one(k + i);
+  double sum = static_cast<double>(sums[0]) + sums[1] + sums[2] + sums[3];
+  for (; k < products.size(); ++k) sum += one(k);
   return sum / static_cast<double>(products.size());
 }
 
@@ -441,22 +445,27 @@ std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector
 // Pixels at least LookLineDepth darker than the mean of their neighbours and
 // darker than `level`: a line or a dot of the drawing.
 std::vector<uint8_t> Lines(const std::vector<float>& value, int32_t w, int32_t h, float level) {
+  // Sums of each 3 x 3 block (cut at the edges), across then down.
+  const auto width = static_cast<std::size_t>(w);
+  std::vector<float> across(value.size()), block(value.size());
+  for (std::size_t at = 0; at < value.size(); at += width)
+    for (std::size_t x = 0; x < width; ++x)
+      across[at + x] = value[at + x] + (x > 0 ? value[at + x - 1] : 0.0f) +
+                       (x + 1 < width ? value[at + x + 1] : 0.0f);
+  for (std::size_t at = 0; at < value.size(); ++at)
+    block[at] = across[at] + (at >= width ? across[at - width] : 0.0f) +
+                (at + width < value.size() ? across[at + width] : 0.0f);
   std::vector<uint8_t> line(value.size(), 0);
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    const int rows = 1 + (y > 0) + (y + 1 < h);
     for (int32_t x = 0; x < w; ++x) {
-      const float v = value[static_cast<std::size_t>(y * w + x)];
-      float around = 0;
-      int count = 0;
-      for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          const int32_t px = x + dx, py = y + dy;
-          if ((dx == 0 && dy == 0) || px < 0 || py < 0 || px >= w || py >= h) continue;
-          around += value[static_cast<std::size_t>(py * w + px)];
-          ++count;
-        }
-      line[static_cast<std::size_t>(y * w + x)] =
-          count > 0 && around / static_cast<float>(count) - v >= LookLineDepth && v < level;
+      const int count = rows * (1 + (x > 0) + (x + 1 < w)) - 1;
+      const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+      const float v = value[at];
+      line[at] = count > 0 && (block[at] - v) / static_cast<float>(count) - v >= LookLineDepth &&
+                 v < level;
     }
+  }
   return line;
 }
 
