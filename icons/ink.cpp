@@ -312,13 +312,10 @@ double Similarity(const Windowed& a, const Windowed& b, int32_t w, int32_t h) {
   // vector, where one sum would wait on each pixel's.
   std::array<float, 4> sums{};
   std::size_t k = 0;
-  const auto index = [](const Windowed& p, const std::vector<float>& c, std::size_t at) {
-    return std::array<float, 3>{p.mean[at], p.square[at], c[at]};
-  };
   const auto one = [&](std::size_t at) {
-    const auto [ma, sa, ab] = index(a, cross, at);
-    const float mb = b.mean[at], vb = b.square[at] - mb * mb;
-    const float va = sa - ma * ma, cov = ab - ma * mb;
+    const float ma = a.mean[at], mb = b.mean[at];
+    const float va = a.square[at] - ma * ma, vb = b.square[at] - mb * mb;
+    const float cov = cross[at] - ma * mb;
     return ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
   };
   for (; k + 4 <= products.size(); k += 4)
