@@ -175,4 +175,14 @@ BENCHMARK(BM_LookImage)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
+// As the icon saver inks a whole picture: at its own size.
+void BM_LookImageAtItsOwnSize(benchmark::State& state) {
+  const icons::RgbaImage picture = ShadedPicture(1920, 1080);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        icons::LookImage(picture, picture.width, picture.height, icons::ConversionOptions{}));
+  }
+}
+BENCHMARK(BM_LookImageAtItsOwnSize)->Unit(benchmark::kMillisecond);
+
 }  // namespace

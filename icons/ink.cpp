@@ -466,6 +466,71 @@ std::vector<uint8_t> Lines(const std::vector<float>& value, int32_t w, int32_t h
   return line;
 }
 
+// `value` sharpened by an unsharp mask (its difference from its blur
+// added once more), which sets soft edges and light strokes apart from the
+// areas beside them.
+std::vector<float> Sharpened(const std::vector<float>& value, const std::vector<float>& blurred) {
+  std::vector<float> out(value.size());
+  for (std::size_t k = 0; k < value.size(); ++k)
+    out[k] = std::clamp(2.0f * value[k] - blurred[k], 0.0f, 255.0f);
+  return out;
+}
+
+// The icon chosen for a picture that is not uniform: candidate k is the
+// picture (k < 6) or it sharpened (k >= 6) split at its Otsu level, with
+// share LookErrorShares[k % 6] of each pixel's error passed on.
+struct Chosen {
+  std::size_t candidate = 0;
+  std::vector<uint8_t> black;
+};
+
+Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean, int32_t w,
+                 int32_t h) {
+  const std::size_t n = value.size();
+  const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
+  const Windowed seen = Window(Blurred(mean, w, h, SeenKernel()), w, h);
+  const Outline steps = OutlineOf(Steps(mean, w, h), w);
+  const std::vector<float> sharpened = Sharpened(value, blurred);
+  struct Candidate {
+    std::vector<uint8_t> black;
+    double outline = 0;
+  };
+  std::vector<Candidate> candidates;
+  for (const std::vector<float>* source : {&value, &sharpened}) {
+    const auto split = static_cast<float>(OtsuLevel(*source));
+    const std::vector<uint8_t> line = Lines(*source, w, h, split);
+    for (const float share : LookErrorShares) {
+      Candidate c{Dithered(*source, line, w, h, split, share), 0};
+      c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
+      candidates.push_back(std::move(c));
+    }
+  }
+  // Each candidate judged against the picture; on a tie the earlier (the
+  // smaller share, which scatters fewer dots). Tone, the costly half of the
+  // judgement, is at most 1: taken from the best outline down, the
+  // candidates that cannot win even so are left out.
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return candidates[x].outline > candidates[y].outline;
+  });
+  double bestScore = -1;
+  std::size_t chosen = 0;
+  for (const std::size_t k : order) {
+    const double outline = LookOutlineWeight * candidates[k].outline;
+    if (outline + 1.0 + 1e-6 < bestScore) break;
+    std::vector<float> light(n);
+    for (std::size_t i = 0; i < n; ++i) light[i] = candidates[k].black[i] != 0 ? 0.0f : 255.0f;
+    const double score =
+        Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) + outline;
+    if (score > bestScore || (score == bestScore && k < chosen)) {
+      bestScore = score;
+      chosen = k;
+    }
+  }
+  return {chosen, std::move(candidates[chosen].black)};
+}
+
 }  // namespace
 
 BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
@@ -491,56 +556,24 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   // error of one flat tone, passed on, would only scatter dots over it.
   const bool flat = *high - *low < LookFlatSpan;
   const float level = flat ? 128.0f : static_cast<float>(OtsuLevel(value));
-  std::vector<uint8_t> best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
-  if (!flat) {
-    // Each candidate icon judged against the picture; on a tie the earlier
-    // (the smaller share, which scatters fewer dots).
-    const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
-    const Windowed seen =
-        Window(SameSize(image, w, h) ? blurred : Blurred(mean, w, h, SeenKernel()), w, h);
-    const Outline steps = OutlineOf(Steps(mean, w, h), w);
-    // The picture as it is, and sharpened by an unsharp mask (its own
-    // difference from its blur added once more), which sets soft edges
-    // and light strokes apart from the areas beside them.
-    std::vector<float> sharpened(n);
-    for (std::size_t k = 0; k < n; ++k)
-      sharpened[k] = std::clamp(2.0f * value[k] - blurred[k], 0.0f, 255.0f);
-    struct Candidate {
-      std::vector<uint8_t> black;
-      double outline = 0;
-    };
-    std::vector<Candidate> candidates;
-    for (const std::vector<float>* source : {&value, &sharpened}) {
-      const float split = static_cast<float>(OtsuLevel(*source));
-      const std::vector<uint8_t> line = Lines(*source, w, h, split);
-      for (const float share : LookErrorShares) {
-        Candidate c{Dithered(*source, line, w, h, split, share), 0};
-        c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
-        candidates.push_back(std::move(c));
-      }
-    }
-    // Tone, the costly half of the judgement, is at most 1: taken from the
-    // best outline down, the candidates that cannot win even so are left out.
-    std::vector<std::size_t> order(candidates.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      return candidates[x].outline > candidates[y].outline;
-    });
-    double bestScore = -1;
-    std::size_t chosen = 0;
-    for (const std::size_t k : order) {
-      const double outline = LookOutlineWeight * candidates[k].outline;
-      if (outline + 1.0 + 1e-6 < bestScore) break;
-      std::vector<float> light(n);
-      for (std::size_t i = 0; i < n; ++i) light[i] = candidates[k].black[i] != 0 ? 0.0f : 255.0f;
-      const double score =
-          Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) + outline;
-      if (score > bestScore || (score == bestScore && k < chosen)) {
-        bestScore = score;
-        chosen = k;
-      }
-    }
-    best = std::move(candidates[chosen].black);
+  std::vector<uint8_t> best;
+  if (flat) {
+    best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
+  } else if (n <= static_cast<std::size_t>(PalmtopWidth) * PalmtopHeight) {
+    best = ChooseInk(value, mean, w, h).black;
+  } else {
+    // Inked bigger than an icon (the icon saver inks whole pictures): the
+    // choice is made on the picture at icon size, where it is cheap and
+    // where it is meant to look right, and applied at this size.
+    const Placement icon = PlacementOf(image.width, image.height);
+    std::vector<float> iconMean;
+    const std::vector<float> iconValue = Shrunk(image, back, icon.width, icon.height, iconMean);
+    const std::size_t k = ChooseInk(iconValue, iconMean, icon.width, icon.height).candidate;
+    const std::vector<float> source =
+        k < LookErrorShares.size() ? value : Sharpened(value, Blurred(value, w, h, SeenKernel()));
+    const auto split = static_cast<float>(OtsuLevel(source));
+    best = Dithered(source, Lines(source, w, h, split), w, h, split,
+                    LookErrorShares[k % LookErrorShares.size()]);
   }
   for (std::size_t k = 0; k < n; ++k) ink.black[k] = (best[k] != 0) != (options.reverseVideo != 0);
   return ink;
