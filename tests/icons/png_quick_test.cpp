@@ -10,8 +10,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "icons/picture.h"
@@ -27,22 +29,28 @@ RgbaImage Sentinel() {
   return icons::MakeRgbaImage(50, 50, {1, 2, 3, 4});
 }
 
-// `quick`: the quick reader is expected to take the file (in a build that has it).
-void ExpectSameAsLibpng(const Bytes& png, bool quick, const std::string& what) {
+// `quick`: whether the quick reader is expected to take the file (in a build
+// that has it); nullopt: either way. Answers whether it took it.
+bool ExpectSameAsLibpng(const Bytes& png, std::optional<bool> quick, const std::string& what) {
   RgbaImage slow;
   const icons::Verdict verdict = icons::LibpngReadPng(png, slow);
   RgbaImage fast = Sentinel();
   const bool taken = icons::QuickReadPng(png, fast);
-  EXPECT_EQ(taken, quick && icons::HasQuickPngReader()) << what;
+  if (quick) {
+    EXPECT_EQ(taken, *quick && icons::HasQuickPngReader()) << what;
+  }
   if (taken) {
-    ASSERT_TRUE(verdict.ok()) << what << ": libpng says " << verdict.message;
-    ASSERT_EQ(fast.width, slow.width) << what;
-    ASSERT_EQ(fast.height, slow.height) << what;
+    EXPECT_TRUE(verdict.ok()) << what << ": libpng says " << verdict.message;
+    EXPECT_EQ(fast.width, slow.width) << what;
+    EXPECT_EQ(fast.height, slow.height) << what;
+    if (!verdict.ok() || fast.pixels.size() != slow.pixels.size()) return taken;
     for (std::size_t k = 0; k < slow.pixels.size(); ++k) {
       const RgbaPixel &a = fast.pixels[k], &b = slow.pixels[k];
-      ASSERT_EQ(a, b) << what << " pixel " << k << ": " << int{a.red} << "," << int{a.green} << ","
-                      << int{a.blue} << "," << int{a.alpha} << " against " << int{b.red} << ","
-                      << int{b.green} << "," << int{b.blue} << "," << int{b.alpha};
+      if (a == b) continue;
+      ADD_FAILURE() << what << " pixel " << k << ": " << int{a.red} << "," << int{a.green} << ","
+                    << int{a.blue} << "," << int{a.alpha} << " against " << int{b.red} << ","
+                    << int{b.green} << "," << int{b.blue} << "," << int{b.alpha};
+      break;
     }
   } else {
     EXPECT_EQ(fast.pixels, Sentinel().pixels) << what << ": a decline changed the picture";
@@ -52,6 +60,7 @@ void ExpectSameAsLibpng(const Bytes& png, bool quick, const std::string& what) {
   EXPECT_EQ(answer.result, verdict.result) << what;
   EXPECT_EQ(answer.message, verdict.message) << what;
   EXPECT_EQ(read.pixels, verdict.ok() ? slow.pixels : Sentinel().pixels) << what;
+  return taken;
 }
 
 struct Written {
@@ -337,6 +346,71 @@ TEST(QuickPngTest, HandMadeOddAndDamagedFilesReadAsLibpngReadsThem) {
     flipped[at] ^= 0x10;
     ExpectSameAsLibpng(flipped, false, "byte " + std::to_string(at) + " flipped");
   }
+}
+
+// Every chunk's CRC made right again, so that damage inside a chunk reaches
+// what reads it; stops where a damaged length leaves the chunks.
+void FixCrcs(Bytes& png) {
+  std::size_t at = 8;
+  while (png.size() - at >= 12) {
+    const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                               std::size_t{png[at + 2]} << 8 | png[at + 3];
+    if (length > png.size() - at - 12) return;
+    const uLong crc = crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4));
+    for (std::size_t k = 0; k < 4; ++k)
+      png[at + 8 + length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+    at += 12 + length;
+  }
+}
+
+TEST(QuickPngTest, DamageInsideSoundChunksReadsAsLibpngReadsIt) {
+  std::vector<std::pair<std::string, Bytes>> bases;
+  for (const auto& [type, depth, transparency] :
+       std::vector<std::tuple<int, int, bool>>{{PNG_COLOR_TYPE_PALETTE, 4, true},
+                                               {PNG_COLOR_TYPE_PALETTE, 8, false},
+                                               {PNG_COLOR_TYPE_GRAY, 2, true},
+                                               {PNG_COLOR_TYPE_GRAY, 8, false},
+                                               {PNG_COLOR_TYPE_RGB, 8, true},
+                                               {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+                                               {PNG_COLOR_TYPE_RGB_ALPHA, 8, false}}) {
+    Written w;
+    w.colourType = type;
+    w.bitDepth = depth;
+    w.transparency = transparency;
+    w.width = 9;
+    w.height = 5;
+    w.chunkBytes = 40;
+    bases.emplace_back(Name(w), Write(w));
+  }
+  std::mt19937 random(11);
+  int taken = 0, declined = 0;
+  for (const auto& [name, base] : bases) {
+    std::vector<std::size_t> chunks;  // where each begins, and the end
+    for (std::size_t at = 8; at < base.size();
+         at += 12 + (std::size_t{base[at]} << 24 | std::size_t{base[at + 1]} << 16 |
+                     std::size_t{base[at + 2]} << 8 | base[at + 3]))
+      chunks.push_back(at);
+    chunks.push_back(base.size());
+    for (int round = 0; round < 1000; ++round) {
+      // Bytes of chunk types and data only: a damaged length sends libpng
+      // after megabytes that are not there, which costs time, not cases.
+      Bytes damaged = base;
+      for (auto flips = 1 + random() % 3; flips > 0; --flips) {
+        const std::size_t chunk = random() % (chunks.size() - 1);
+        const std::size_t at =
+            chunks[chunk] + 4 + random() % (chunks[chunk + 1] - chunks[chunk] - 8);
+        damaged[at] ^= static_cast<uint8_t>(1 + random() % 255);
+      }
+      FixCrcs(damaged);
+      (ExpectSameAsLibpng(damaged, std::nullopt, name + ", damage " + std::to_string(round))
+           ? taken
+           : declined)++;
+      if (HasFailure()) return;
+    }
+  }
+  // Damage the quick reader sees as sound (in text, say) and damage it leaves to libpng.
+  EXPECT_GT(taken, icons::HasQuickPngReader() ? 100 : -1);
+  EXPECT_GT(declined, 100);
 }
 
 }  // namespace
