@@ -267,9 +267,20 @@ void Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* up, uint8_t* out
       for (std::size_t i = step; i < length; ++i)
         out[i] = static_cast<uint8_t>(in[i] + out[i - step]);
       return;
-    case 2:
-      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
+    case 2: {
+      std::size_t i = 0;
+#ifdef __SSE2__
+      // `out` may be `in` itself, never another row: sixteen bytes at once.
+      for (; i + 16 <= length; i += 16) {
+        const __m128i sum =
+            _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+      }
+#endif
+      for (; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] + up[i]);
       return;
+    }
     case 3:
       for (std::size_t i = 0; i < std::min(step, length); ++i)
         out[i] = static_cast<uint8_t>(in[i] + (up[i] >> 1));
