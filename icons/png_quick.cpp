@@ -142,6 +142,9 @@ bool TakeTransparency(std::span<const uint8_t> data, Layout& layout) {
 bool ReadChunks(std::span<const uint8_t> bytes, Layout& layout) {
   std::size_t at = PngSignature.size();
   bool header = false, transparency = false, dataSeen = false, dataEnded = false;
+  struct {
+    bool sRGB = false, gamma = false, chromaticities = false;
+  } spaces;
   for (;;) {
     if (bytes.size() - at < 12) return false;
     const uint32_t length = BigLong(bytes.data() + at);
@@ -174,10 +177,24 @@ bool ReadChunks(std::span<const uint8_t> bytes, Layout& layout) {
       transparency = true;
     } else if (name == "sRGB") {
       // The colour space every picture is taken in: no conversion.
-      if (dataSeen || length != 1 || data[0] > 3) return false;
-    } else if (name == "gAMA" || name == "cHRM" || name == "iCCP" || name == "IHDR" ||
-               (type[0] & 0x20) == 0) {
-      // A conversion, a second header, or a critical chunk unknown here.
+      if (dataSeen || spaces.sRGB || spaces.chromaticities || length != 1 || data[0] > 3)
+        return false;
+      spaces.sRGB = true;
+    } else if (name == "gAMA") {
+      // sRGB's own gamma (1 / 2.2) is no conversion; any other is one.
+      const uint32_t gamma = length == 4 ? BigLong(data.data()) : 0;
+      if (dataSeen || spaces.gamma || layout.paletteEntries != 0 ||
+          (gamma != 45455 && gamma != 45454))
+        return false;
+      spaces.gamma = true;
+    } else if (name == "cHRM") {
+      // The primaries matter only to a conversion to grey, which is not made.
+      if (dataSeen || spaces.sRGB || spaces.chromaticities || layout.paletteEntries != 0 ||
+          length != 32)
+        return false;
+      spaces.chromaticities = true;
+    } else if (name == "iCCP" || name == "IHDR" || (type[0] & 0x20) == 0) {
+      // A colour profile, a second header, or a critical chunk unknown here.
       return false;
     }
     // Any other chunk is ancillary and leaves the pixels alone.
@@ -272,9 +289,8 @@ void Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* up, uint8_t* out
 #ifdef __SSE2__
       // `out` may be `in` itself, never another row: sixteen bytes at once.
       for (; i + 16 <= length; i += 16) {
-        const __m128i sum =
-            _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i)));
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
       }
 #endif

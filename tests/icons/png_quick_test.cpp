@@ -68,7 +68,10 @@ struct Written {
   int bitDepth = 8;
   bool interlace = false;
   bool transparency = false;  // a tRNS chunk (grey, colour, palette)
-  std::string space;          // "", "sRGB", "gAMA", "gAMA1", "cHRM", "iCCP"
+  // The colour space chunks: sRGB, gAMA (0: none), cHRM.
+  bool srgb = false;
+  uint32_t gamma = 0;
+  bool primaries = false;
   int filter = PNG_ALL_FILTERS;
   int windowBits = 15;
   std::size_t chunkBytes = 8192;  // of each IDAT
@@ -121,10 +124,9 @@ Bytes Write(const Written& w) {
     key.blue = static_cast<png_uint_16>(values[0]);
     png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), &key);
   }
-  if (w.space == "sRGB") png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  if (w.space == "gAMA") png_set_gAMA_fixed(png, info, 45455);
-  if (w.space == "gAMA1") png_set_gAMA_fixed(png, info, 100000);
-  if (w.space == "cHRM")
+  if (w.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (w.gamma != 0) png_set_gAMA_fixed(png, info, static_cast<png_fixed_point>(w.gamma));
+  if (w.primaries)
     png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
   png_text text{};
   text.compression = PNG_TEXT_COMPRESSION_NONE;
@@ -164,8 +166,9 @@ Bytes Write(const Written& w) {
 std::string Name(const Written& w) {
   return "type " + std::to_string(w.colourType) + " depth " + std::to_string(w.bitDepth) +
          (w.interlace ? " interlaced" : "") + (w.transparency ? " tRNS" : "") +
-         (w.space.empty() ? "" : " " + w.space) + " filter " + std::to_string(w.filter) +
-         " window " + std::to_string(w.windowBits) + " chunks " + std::to_string(w.chunkBytes);
+         (w.srgb ? " sRGB" : "") + (w.gamma ? " gAMA " + std::to_string(w.gamma) : "") +
+         (w.primaries ? " cHRM" : "") + " filter " + std::to_string(w.filter) + " window " +
+         std::to_string(w.windowBits) + " chunks " + std::to_string(w.chunkBytes);
 }
 
 TEST(QuickPngTest, EveryKindLibpngWritesReadsAsLibpngReadsIt) {
@@ -181,15 +184,23 @@ TEST(QuickPngTest, EveryKindLibpngWritesReadsAsLibpngReadsIt) {
   for (const auto& [type, depth] : kinds)
     for (const bool interlace : {false, true})
       for (const bool transparency : {false, true})
-        for (const std::string space : {"", "sRGB", "gAMA", "gAMA1", "cHRM"}) {
+        for (const auto& [srgb, gamma, primaries] :
+             std::vector<std::tuple<bool, uint32_t, bool>>{{false, 0, false},
+                                                           {true, 0, false},
+                                                           {false, 45455, false},
+                                                           {false, 100000, false},
+                                                           {false, 0, true},
+                                                           {false, 45455, true}}) {
           if (transparency && (type & PNG_COLOR_MASK_ALPHA)) continue;
           Written w;
           w.colourType = type;
           w.bitDepth = depth;
           w.interlace = interlace;
           w.transparency = transparency;
-          w.space = space;
-          const bool quick = depth <= 8 && !interlace && (space.empty() || space == "sRGB");
+          w.srgb = srgb;
+          w.gamma = gamma;
+          w.primaries = primaries;
+          const bool quick = depth <= 8 && !interlace && (gamma == 0 || gamma == 45455);
           ExpectSameAsLibpng(Write(w), quick, Name(w));
         }
 }
@@ -326,7 +337,7 @@ TEST(QuickPngTest, HandMadeOddAndDamagedFilesReadAsLibpngReadsThem) {
        }},
       {"index beyond the palette", false, [](B&, B& rows, C&, B&) { rows[3] = 7; }},
       {"interlaced", false, [](B& header, B&, C&, B&) { header[12] = 1; }},
-      {"gAMA", false,
+      {"gAMA of sRGB after the palette", false,
        [](B&, B&, C&, B& before) {
          Chunk(before, "gAMA", {0, 0, 0xB1, 0x8F});
        }},
@@ -374,6 +385,8 @@ TEST(QuickPngTest, DamageInsideSoundChunksReadsAsLibpngReadsIt) {
                                                {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
                                                {PNG_COLOR_TYPE_RGB_ALPHA, 8, false}}) {
     Written w;
+    w.gamma = type == PNG_COLOR_TYPE_RGB_ALPHA ? 45455 : 0;
+    w.primaries = type == PNG_COLOR_TYPE_RGB_ALPHA;
     w.colourType = type;
     w.bitDepth = depth;
     w.transparency = transparency;
