@@ -79,8 +79,8 @@ uint32_t Channels(uint8_t colourType) {
   }
 }
 
-// The header's fields the quick reader handles: 8-bit samples of every
-// colour type, fewer bits for grey and palette, no interlace.
+// The header's fields the quick reader handles: 8 and 16-bit samples of
+// every colour type, fewer bits for grey and palette, no interlace.
 bool TakeHeader(const uint8_t* field, Layout& layout) {
   layout.width = BigLong(field);
   layout.height = BigLong(field + 4);
@@ -89,13 +89,15 @@ bool TakeHeader(const uint8_t* field, Layout& layout) {
   if (field[10] != 0 || field[11] != 0 || field[12] != 0) return false;
   switch (layout.colourType) {
     case 0:
+      return layout.bitDepth == 1 || layout.bitDepth == 2 || layout.bitDepth == 4 ||
+             layout.bitDepth == 8 || layout.bitDepth == 16;
     case 3:
       return layout.bitDepth == 1 || layout.bitDepth == 2 || layout.bitDepth == 4 ||
              layout.bitDepth == 8;
     case 2:
     case 4:
     case 6:
-      return layout.bitDepth == 8;
+      return layout.bitDepth == 8 || layout.bitDepth == 16;
     default:
       return false;
   }
@@ -175,6 +177,11 @@ bool ReadChunks(std::span<const uint8_t> bytes, Layout& layout) {
     } else if (name == "tRNS") {
       if (dataSeen || transparency || !TakeTransparency(data, layout)) return false;
       transparency = true;
+    } else if (layout.bitDepth == 16 &&
+               (name == "sRGB" || name == "gAMA" || name == "cHRM" || name == "iCCP")) {
+      // 16-bit samples are read as they stand only where nothing says how
+      // they map to light.
+      return false;
     } else if (name == "sRGB") {
       // The colour space every picture is taken in: no conversion.
       if (dataSeen || spaces.sRGB || spaces.chromaticities || length != 1 || data[0] > 3)
@@ -332,8 +339,12 @@ void UnfilterAll(uint8_t* rows, const uint8_t* zeros, std::size_t stride, std::s
       return UnfilterRows<2>(rows, zeros, stride, height);
     case 3:
       return UnfilterRows<3>(rows, zeros, stride, height);
-    default:
+    case 4:
       return UnfilterRows<4>(rows, zeros, stride, height);
+    case 6:
+      return UnfilterRows<6>(rows, zeros, stride, height);
+    default:
+      return UnfilterRows<8>(rows, zeros, stride, height);
   }
 }
 
@@ -342,6 +353,65 @@ uint32_t Sample(const uint8_t* row, std::size_t x, uint8_t depth) {
   if (depth == 8) return row[x];
   const std::size_t bit = x * depth;
   return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+// 16-bit rows as libpng reads them when nothing says how they map to light
+// (linear in, linear out, so no conversion): colour premultiplied by alpha
+// as it composes on black, then brought back to straight 8-bit samples as
+// the libpng reader does with them.
+void Expand16(const Layout& layout, const uint8_t* rows, std::size_t stride, RgbaImage& image) {
+  const std::size_t width = layout.width, height = layout.height;
+  const uint32_t channels = Channels(layout.colourType);
+  const auto premultiplied = [](uint32_t value, uint32_t alpha) {
+    const uint32_t sum = value * alpha + 32768;
+    return ((sum + (sum >> 16)) >> 16) & 0xFFFF;
+  };
+  const auto eight = [](uint32_t value) {
+    return static_cast<uint8_t>((value * 255 + 32767) / 65535);
+  };
+  image.width = static_cast<int32_t>(width);
+  image.height = static_cast<int32_t>(height);
+  image.pixels.resize(width * height);
+  RgbaPixel* out = image.pixels.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    const uint8_t* row = rows + y * (stride + 1) + 1;
+    for (std::size_t x = 0; x < width; ++x, row += 2 * channels) {
+      std::array<uint32_t, 4> sample{};
+      for (std::size_t c = 0; c < channels; ++c)
+        sample[c] = uint32_t{row[2 * c]} << 8 | row[2 * c + 1];
+      std::array<uint32_t, 3> colour{};
+      uint32_t alpha = 65535;
+      switch (layout.colourType) {
+        case 0:
+          colour = {sample[0], sample[0], sample[0]};
+          if (layout.transparent && sample[0] == layout.key[0]) alpha = 0;
+          break;
+        case 2:
+          colour = {sample[0], sample[1], sample[2]};
+          if (layout.transparent && sample[0] == layout.key[0] && sample[1] == layout.key[1] &&
+              sample[2] == layout.key[2])
+            alpha = 0;
+          break;
+        case 4:
+          colour = {sample[0], sample[0], sample[0]};
+          alpha = sample[1];
+          break;
+        default:
+          colour = {sample[0], sample[1], sample[2]};
+          alpha = sample[3];
+          break;
+      }
+      if (alpha == 0) {
+        *out++ = {0, 0, 0, 0};
+        continue;
+      }
+      const auto straight = [&](uint32_t value) {
+        const uint32_t stored = alpha == 65535 ? value : premultiplied(value, alpha);
+        return eight(std::min<uint32_t>(65535, (stored * 65535 + alpha / 2) / alpha));
+      };
+      *out++ = {straight(colour[0]), straight(colour[1]), straight(colour[2]), eight(alpha)};
+    }
+  }
 }
 
 // The pixels from unfiltered rows, as libpng's expansion gives them: grey
@@ -435,7 +505,7 @@ bool Decode(std::span<const uint8_t> bytes, Scratch& scratch, RgbaImage& image) 
   if (scratch.zeros.size() < stride) scratch.zeros.assign(stride, 0);
   const std::size_t step =
       std::max<std::size_t>(1, Channels(layout.colourType) * layout.bitDepth / 8);
-  if (step == 4) {
+  if (layout.colourType == 6 && layout.bitDepth == 8) {
     // Colour and alpha in 8 bits, the pixels' own form: each row unfiltered
     // straight into the picture, the row above read from there.
     image.width = static_cast<int32_t>(layout.width);
@@ -451,6 +521,10 @@ bool Decode(std::span<const uint8_t> bytes, Scratch& scratch, RgbaImage& image) 
     return true;
   }
   UnfilterAll(rows, scratch.zeros.data(), stride, layout.height, step);
+  if (layout.bitDepth == 16) {
+    Expand16(layout, rows, stride, image);
+    return true;
+  }
   return Expand(layout, rows, stride, image);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The two PNG readers ReadPng (picture.h) chooses between. The quick one
-// decodes only clean, common PNGs (every chunk's CRC right, 8 bits or fewer
-// a sample, not interlaced, no gamma but sRGB's and no colour profile, data
-// that inflates to exactly the rows) and gives the same pixels as libpng's; for
+// decodes only clean, common PNGs (every chunk's CRC right, not interlaced,
+// no gamma but sRGB's and no colour profile, and none of these at 16 bits a
+// sample; data that inflates to exactly the rows) and gives the same pixels as libpng's; for
 // anything else it declines, and libpng reads the file, its refusals and
 // their messages included. Used by picture.cpp and by the tests and
 // benchmarks that hold the two readers to one another.

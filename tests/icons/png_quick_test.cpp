@@ -76,6 +76,7 @@ struct Written {
   int windowBits = 15;
   std::size_t chunkBytes = 8192;  // of each IDAT
   int32_t width = 37, height = 23;
+  bool noise = false;  // samples of any value, not a few
 };
 
 void Append(png_structp png, png_bytep data, png_size_t length) {
@@ -141,7 +142,8 @@ Bytes Write(const Written& w) {
     for (int32_t x = 0; x < w.width * channels; ++x) {
       const uint32_t value = w.colourType == PNG_COLOR_TYPE_PALETTE
                                  ? static_cast<uint32_t>(random()) % entries
-                                 : values[random() % 4];
+                             : w.noise ? static_cast<uint32_t>(random()) & largest
+                                       : values[random() % 4];
       const auto ux = static_cast<std::size_t>(x);
       if (w.bitDepth == 16) {
         row[2 * ux] = static_cast<uint8_t>(value >> 8);
@@ -200,7 +202,8 @@ TEST(QuickPngTest, EveryKindLibpngWritesReadsAsLibpngReadsIt) {
           w.srgb = srgb;
           w.gamma = gamma;
           w.primaries = primaries;
-          const bool quick = depth <= 8 && !interlace && (gamma == 0 || gamma == 45455);
+          const bool stated = srgb || gamma != 0 || primaries;
+          const bool quick = !interlace && (depth <= 8 ? gamma == 0 || gamma == 45455 : !stated);
           ExpectSameAsLibpng(Write(w), quick, Name(w));
         }
 }
@@ -208,6 +211,18 @@ TEST(QuickPngTest, EveryKindLibpngWritesReadsAsLibpngReadsIt) {
 // Where Write's first data chunk's bytes begin: after the signature, the
 // header and the text chunk ("Comment", a zero, "an ancillary chunk").
 constexpr std::size_t WrittenDataStart = 8 + 25 + 12 + 26 + 8;
+
+TEST(QuickPngTest, SixteenBitSamplesOfAnyValueReadAsLibpngReadsThem) {
+  // Premultiplied by alpha and back, every rounding as libpng's.
+  for (const int type : {PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB}) {
+    Written w;
+    w.colourType = type;
+    w.bitDepth = 16;
+    w.width = w.height = 256;
+    w.noise = true;
+    ExpectSameAsLibpng(Write(w), true, Name(w) + " noise");
+  }
+}
 
 TEST(QuickPngTest, EachFilterWindowAndSplitReadsAsLibpngReadsIt) {
   for (const auto& [type, depth] : std::vector<std::pair<int, int>>{{PNG_COLOR_TYPE_RGB_ALPHA, 8},
@@ -383,10 +398,13 @@ TEST(QuickPngTest, DamageInsideSoundChunksReadsAsLibpngReadsIt) {
                                                {PNG_COLOR_TYPE_GRAY, 8, false},
                                                {PNG_COLOR_TYPE_RGB, 8, true},
                                                {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
-                                               {PNG_COLOR_TYPE_RGB_ALPHA, 8, false}}) {
+                                               {PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
+                                               {PNG_COLOR_TYPE_RGB, 16, true},
+                                               {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
+                                               {PNG_COLOR_TYPE_RGB_ALPHA, 16, false}}) {
     Written w;
-    w.gamma = type == PNG_COLOR_TYPE_RGB_ALPHA ? 45455 : 0;
-    w.primaries = type == PNG_COLOR_TYPE_RGB_ALPHA;
+    w.gamma = type == PNG_COLOR_TYPE_RGB_ALPHA && depth == 8 ? 45455 : 0;
+    w.primaries = w.gamma != 0;
     w.colourType = type;
     w.bitDepth = depth;
     w.transparency = transparency;
