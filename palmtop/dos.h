@@ -112,13 +112,18 @@ struct Location {
   uint32_t size = 0;        // Exists only: file size, clamped to 32 bits
 };
 
+// What an opening leaves of the O_NONBLOCK it is made with: a descriptor
+// handed out must block as an opened file does; one read at once and closed
+// may keep it, as a regular file's reads do not notice it (a system call less).
+enum class Waiting { Restored, Kept };
+
 // The file a DOS path names, opened with `flags` from the drive's held folder
 // in one step when every name on its way is there on the host in capitals,
 // as DOS sees it, and it is a regular file: a host descriptor, with `info`
 // filled. -1 when it is not so simple (a name in small letters, a missing
 // file, anything but a regular file): Resolve then answers.
 int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
-                    struct stat& info);
+                    struct stat& info, Waiting waiting = Waiting::Restored);
 
 // Resolves a DOS path. "\" and "/" both separate; "X:" picks the drive (either
 // case), otherwise the path is on `defaultDrive`; every path starts at its
@@ -188,8 +193,10 @@ uint64_t DirectoryReads();
 // Opens `hostPath` with `flags` (and O_CLOEXEC, O_NOCTTY) only when what it
 // opens is a regular file, and without waiting: a FIFO or a device put in the
 // place of a file is refused, never waited on. The check is made on the
-// opened file, so it holds for the file used. A host descriptor, or -1.
-int OpenRegular(const std::string& hostPath, int flags);
+// opened file, so it holds for the file used. A host descriptor, or -1;
+// `info`, when given, gets what the check found.
+int OpenRegular(const std::string& hostPath, int flags, Waiting waiting = Waiting::Restored,
+                struct stat* info = nullptr);
 // Takes back the O_NONBLOCK of such an opening of `fd` with `flags`.
 bool Blocking(int fd, int flags);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,16 @@ int32_t Write(Handle handle, std::span<const uint8_t> data);
 // The new position, or -1.
 int32_t Seek(Handle handle, int32_t offset, Whence whence);
 int Close(Handle handle);
+
+// Reads an existing file whole, as Open, a Seek to its end and back, Read and
+// Close would (and traced as those calls), with fewer host calls: `place` is
+// given the file's size, from 1 to `limit` bytes, and answers a block of that
+// size to read the file into, or an empty one to refuse it. Answers the size
+// read; -1 when the file is missing, empty or longer than `limit`, `place`
+// refused, or the file no longer held that many bytes. The block is the
+// caller's either way.
+using PlaceProc = std::function<std::span<uint8_t>(uint16_t size)>;
+int32_t ReadWhole(std::string_view path, uint16_t limit, const PlaceProc& place);
 
 // What FindFirst found of the directory: its names, the wildcard and the
 // attributes searched for.

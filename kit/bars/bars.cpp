@@ -84,8 +84,10 @@ void ReadSetupFormats() {
   SetupFormats.loaded = true;
 }
 
-std::string_view FormatDate(std::span<char> buffer, const std::tm& time) {
-  ReadSetupFormats();
+namespace {
+
+// The formats as they are now: the settings file is not looked at.
+std::string_view DateText(std::span<char> buffer, const std::tm& time) {
   const int month = ((time.tm_mon % 12) + 12) % 12;
   const std::string pieces[] = {
       "",
@@ -103,8 +105,7 @@ std::string_view FormatDate(std::span<char> buffer, const std::tm& time) {
   return out.Text();
 }
 
-std::string_view FormatTime(std::span<char> buffer, const std::tm& time) {
-  ReadSetupFormats();
+std::string_view TimeText(std::span<char> buffer, const std::tm& time) {
   const int hour = ((time.tm_hour % 24) + 24) % 24;
   std::string amPm = " am";
   amPm[1] = hour < 12 ? 'a' : 'p';
@@ -129,6 +130,18 @@ std::string_view FormatTime(std::span<char> buffer, const std::tm& time) {
     if (piece < std::size(pieces)) out.Append(pieces[piece]);
   }
   return out.Text();
+}
+
+}  // namespace
+
+std::string_view FormatDate(std::span<char> buffer, const std::tm& time) {
+  ReadSetupFormats();
+  return DateText(buffer, time);
+}
+
+std::string_view FormatTime(std::span<char> buffer, const std::tm& time) {
+  ReadSetupFormats();
+  return TimeText(buffer, time);
 }
 
 void DrawKeyLabels(const KeyLabels& labels) {
@@ -177,9 +190,11 @@ void UpdateTopBar(std::string_view text, int force) {
   std::array<char, ClockTextCapacity> right{};
   TextBuilder out(right);
   std::array<char, ClockTextCapacity> piece{};
+  // One look at the settings file serves the date and the time alike.
+  ReadSetupFormats();
   out.Append(" ");
-  out.Append(FormatDate(piece, local));
+  out.Append(DateText(piece, local));
   out.Append(" ");
-  out.Append(FormatTime(piece, local));
+  out.Append(TimeText(piece, local));
   DrawTopBar(text, out.Text());
 }

@@ -205,27 +205,15 @@ int16_t DefaultFontHeight(uint16_t font) {
 }
 
 std::span<uint8_t> LoadWholeFile(std::string_view path) {
-  namespace dos = platform::dos;
-  const dos::Handle file = dos::Open(path, dos::Access::Read);
-  if (file == dos::InvalidHandle) return {};
-  const int32_t end = dos::Seek(file, 0, dos::Whence::End);
   // The size is a 16-bit count: larger files are refused rather than cut.
-  if (end <= 0 || end > 0xFFFF || dos::Seek(file, 0, dos::Whence::Start) != 0) {
-    dos::Close(file);
-    return {};
-  }
-  const auto size = static_cast<uint16_t>(end);
-  auto* block = static_cast<uint8_t*>(KitAlloc(size));
-  if (block == nullptr) {
-    dos::Close(file);
-    return {};
-  }
-  const std::span<uint8_t> whole{block, size};
-  const int32_t got = dos::Read(file, whole);
-  dos::Close(file);
-  if (got != static_cast<int32_t>(size)) {
+  uint8_t* block = nullptr;
+  const int32_t size = platform::dos::ReadWhole(path, 0xFFFF, [&](uint16_t wanted) {
+    block = static_cast<uint8_t*>(KitAlloc(wanted));
+    return block == nullptr ? std::span<uint8_t>() : std::span<uint8_t>(block, wanted);
+  });
+  if (size < 0) {
     KitFree(block);
     return {};
   }
-  return whole;
+  return {block, static_cast<std::size_t>(size)};
 }

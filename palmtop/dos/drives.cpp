@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
@@ -380,6 +381,37 @@ std::vector<Entry> ListDirectory(const std::string& hostDirectory) {
 
 namespace {
 
+// A DOS path's drive directory (empty for an unmapped drive), and the path
+// after its drive letter.
+std::string_view DriveRoot(const DriveTable& drives, int defaultDrive, std::string_view& dosPath) {
+  int drive = defaultDrive;
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    drive = DriveIndex(dosPath[0]);
+    dosPath.remove_prefix(2);
+  }
+  return TrimmedRoot(DriveDirectory(drives, drive));
+}
+
+// Walks the names of a path after its drive: `name` gets each one ("NAME."
+// as "NAME"), `up` each "..", and empty names and "." are skipped.
+template <class Name, class Up>
+void WalkNames(std::string_view dosPath, Name name, Up up) {
+  std::size_t start = 0;
+  while (start <= dosPath.size()) {
+    std::size_t end = start;
+    while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
+    std::string_view part = dosPath.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      up();
+      continue;
+    }
+    if (part.size() > 1 && part.back() == '.' && part.front() != '.') part.remove_suffix(1);
+    name(part);
+  }
+}
+
 // The drive's directory and the names of a DOS path, with "." and ".."
 // applied textually: ".." never leaves the root. An empty root for an
 // unmapped drive.
@@ -391,58 +423,58 @@ struct SplitPath {
 
 SplitPath Split(const DriveTable& drives, int defaultDrive, std::string_view dosPath) {
   SplitPath split;
-  int drive = defaultDrive;
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    drive = DriveIndex(dosPath[0]);
-    dosPath.remove_prefix(2);
-  }
-  split.root = TrimmedRoot(DriveDirectory(drives, drive));
+  split.root = DriveRoot(drives, defaultDrive, dosPath);
   if (split.root.empty()) return split;
   split.wantsDirectory = !dosPath.empty() && IsSeparator(dosPath.back());
-  std::size_t start = 0;
-  while (start <= dosPath.size()) {
-    std::size_t end = start;
-    while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
-    std::string_view name = dosPath.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (!split.names.empty()) split.names.pop_back();
-      continue;
-    }
-    if (name.size() > 1 && name.back() == '.' && name.front() != '.') name.remove_suffix(1);
-    split.names.push_back(name);
-  }
+  WalkNames(
+      dosPath, [&](std::string_view name) { split.names.push_back(name); },
+      [&] {
+        if (!split.names.empty()) split.names.pop_back();
+      });
   return split;
+}
+
+char Capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
 
 int OpenCapitalFile(const DriveTable& drives, int defaultDrive, std::string_view dosPath, int flags,
-                    struct stat& info) {
-  const SplitPath split = Split(drives, defaultDrive, dosPath);
-  if (split.root.empty() || split.names.empty() || split.wantsDirectory) return -1;
-  const HeldFolder* folder = HoldFolder(split.root, false);
-  if (folder == nullptr) return -1;
+                    struct stat& info, Waiting waiting) {
+  // Made straight from the path's text, with no list of its names: every
+  // icon of a grid drawn comes this way.
+  const std::string_view root = DriveRoot(drives, defaultDrive, dosPath);
+  if (root.empty() || dosPath.empty() || IsSeparator(dosPath.back())) return -1;
+  std::string relative;
+  relative.reserve(dosPath.size());
+  WalkNames(
+      dosPath,
+      [&](std::string_view name) {
+        if (!relative.empty()) relative += '/';
+        std::transform(name.begin(), name.end(), std::back_inserter(relative), Capital);
+      },
+      [&] {
+        const std::size_t slash = relative.rfind('/');
+        relative.resize(slash == std::string::npos ? 0 : slash);
+      });
+  if (relative.empty()) return -1;
   // Names in capitals sort before their case variants, so a host name in
   // capitals, when it is there, is the one DOS sees.
-  std::string relative;
-  for (const std::string_view name : split.names) {
-    if (!relative.empty()) relative += '/';
-    const std::size_t start = relative.size();
-    relative += name;
-    std::transform(relative.begin() + static_cast<std::ptrdiff_t>(start), relative.end(),
-                   relative.begin() + static_cast<std::ptrdiff_t>(start), [](char c) {
-                     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-                   });
-    if (!IsValidName(std::string_view(relative).substr(start))) return -1;
+  for (std::size_t start = 0; start < relative.size();) {
+    const std::size_t slash = std::min(relative.find('/', start), relative.size());
+    if (!IsValidName(std::string_view(relative).substr(start, slash - start))) return -1;
+    start = slash + 1;
   }
+  const HeldFolder* folder = HoldFolder(root, false);
+  if (folder == nullptr) return -1;
   int fd;
   do {
     fd = openat(folder->fd(), relative.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (waiting == Waiting::Restored && !Blocking(fd, flags))) {
     close(fd);
     return -1;
   }

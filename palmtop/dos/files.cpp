@@ -105,15 +105,17 @@ void SetLockCallForTesting(LockCall call) {
   locksFail = false;
 }
 
-int OpenRegular(const std::string& hostPath, int flags) {
+int OpenRegular(const std::string& hostPath, int flags, Waiting waiting, struct stat* found) {
   const Anchored anchored = Anchor(hostPath);
   int fd;
   do {
     fd = openat(anchored.at, anchored.path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !Blocking(fd, flags)) {
+  struct stat own {};
+  struct stat& info = found != nullptr ? *found : own;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (waiting == Waiting::Restored && !Blocking(fd, flags))) {
     CloseQuietly(fd);
     errno = EINVAL;
     return -1;

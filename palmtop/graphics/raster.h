@@ -86,8 +86,25 @@ inline void Span(Framebuffer& fb, int32_t y, int32_t x0, int32_t x1, uint8_t pat
   uint8_t* row = Row(fb, y);
   const int32_t b0 = x0 >> 3;
   const int32_t b1 = (x1 - 1) >> 3;
-  for (int32_t b = b0; b <= b1; ++b)
-    Apply(row[b], static_cast<uint8_t>(pattern & SpanMask(b, x0, x1)), op);
+  Apply(row[b0], static_cast<uint8_t>(pattern & SpanMask(b0, x0, x1)), op);
+  if (b1 == b0) return;
+  // The bytes between the ends are whole: the op is chosen once for them.
+  uint8_t* inner = row + b0 + 1;
+  const auto count = static_cast<std::size_t>(b1 - b0 - 1);
+  switch (op) {
+    case Op::Set:
+      for (std::size_t i = 0; i < count; ++i) inner[i] = static_cast<uint8_t>(inner[i] | pattern);
+      break;
+    case Op::Clear:
+      for (std::size_t i = 0; i < count; ++i) inner[i] = static_cast<uint8_t>(inner[i] & ~pattern);
+      break;
+    case Op::Invert:
+      for (std::size_t i = 0; i < count; ++i) inner[i] = static_cast<uint8_t>(inner[i] ^ pattern);
+      break;
+    case Op::Keep:
+      break;
+  }
+  Apply(row[b1], static_cast<uint8_t>(pattern & SpanMask(b1, x0, x1)), op);
 }
 
 // Eight bits of the bit stream `src` (most significant bit first) from bit

@@ -365,6 +365,58 @@ int Close(Handle handle) {
   return result;
 }
 
+int32_t ReadWhole(std::string_view path, uint16_t limit, const PlaceProc& place) {
+  // The descriptor never leaves here, so it is opened as Open opens, but
+  // keeps its O_NONBLOCK, and the size comes from the check's stat.
+  struct stat info {};
+  int fd = -1;
+  const palmtop::Session* session = platform::host::CurrentSession();
+  if (session != nullptr) {
+    fd = pd::OpenCapitalFile(session->drives, pd::ProgramDrive(platform::host::ProgramPath()), path,
+                             O_RDONLY, info, pd::Waiting::Kept);
+  }
+  if (fd < 0) {
+    const pd::Location location = Locate(path);
+    if (location.status == pd::PathStatus::Exists && !IsDirectory(location))
+      fd = pd::OpenRegular(location.hostPath, O_RDONLY, pd::Waiting::Kept, &info);
+  }
+  const bool tracing = platform::host::Tracing(session);
+  if (tracing) Trace("DOS open %s -> %d", pd::Quoted(path).c_str(), fd < 0 ? InvalidHandle : fd);
+  if (fd < 0) return -1;
+  auto closed = [&](int32_t answer) {
+    const int result = close(fd) == 0 || errno == EINTR ? 0 : -1;
+    if (tracing) Trace("DOS close %d -> %d", fd, result);
+    return answer;
+  };
+  const int32_t end = info.st_size <= INT32_MAX ? static_cast<int32_t>(info.st_size) : -1;
+  if (tracing) Trace("DOS seek %d 0 end -> %" PRId32, fd, end);
+  if (end <= 0 || end > limit) return closed(-1);
+  if (tracing) Trace("DOS seek %d 0 start -> 0", fd);
+  const auto size = static_cast<uint16_t>(end);
+  const std::span<uint8_t> block = place(size);
+  if (block.size() != size) return closed(-1);
+  std::size_t done = 0;
+  bool failed = false;
+  bool waits = false;
+  while (done < size) {
+    const ssize_t got = pread(fd, block.data() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    // A file system that heeds O_NONBLOCK for regular files gets it taken back.
+    if (got < 0 && errno == EAGAIN && !waits) {
+      waits = pd::Blocking(fd, O_RDONLY);
+      if (waits) continue;
+    }
+    if (got <= 0) {
+      failed = got < 0 && done == 0;
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  const int32_t result = failed ? -1 : static_cast<int32_t>(done);
+  if (tracing) Trace("DOS read %d %zu -> %" PRId32, fd, block.size(), result);
+  return closed(result == size ? result : -1);
+}
+
 Handle CreateTemporary(std::string_view target, std::string_view stem) {
   Handle handle = InvalidHandle;
   if (const std::optional<Written> written = WrittenFile(target)) {

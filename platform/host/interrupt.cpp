@@ -159,9 +159,36 @@ void Keyboard(palmtop::Session* s, Registers& r) {
 
 }  // namespace
 
+namespace {
+
+// The trace line of a call: `in` as it came, `out` as it answered. Kept out
+// of Interrupt, so that a call that is not traced does not pay for its frame.
+[[gnu::noinline]] void TraceCall(uint8_t number, const Registers& in, const Registers& out,
+                                 FarBlock block) {
+  std::string extra;
+  if (number == GraphicsInterrupt && High(in.ax) == GraphicsText)
+    extra = " \"" + TraceText(Bytes(block)) + "\"";
+  if (number == GraphicsInterrupt && High(in.ax) == GraphicsSelectFont) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " ES:DI=%04X:%04X", in.es, in.di);
+    extra = buf;
+  }
+  bool answers = (number == GraphicsInterrupt && High(in.ax) == GraphicsFontAddress) ||
+                 number == KeyboardInterrupt ||
+                 (number == SystemInterrupt && in.ax == IdentifyCall);
+  char result[64] = "";
+  if (answers)
+    std::snprintf(result, sizeof result, " -> AX=%04X BX=%04X CX=%04X DX=%04X F=%04X", out.ax,
+                  out.bx, out.cx, out.dx, out.flags);
+  host::Trace("INT %02X AX=%04X BX=%04X CX=%04X DX=%04X%s%s", number, in.ax, in.bx, in.cx, in.dx,
+              extra.c_str(), result);
+}
+
+}  // namespace
+
 uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
   palmtop::Session* s = host::CurrentSession();
-  Registers in = regs;
+  const Registers in = regs;
   switch (number) {
     case GraphicsInterrupt:
       Graphics(s, regs, block);
@@ -178,25 +205,7 @@ uint16_t Interrupt(uint8_t number, Registers& regs, FarBlock block) {
     default:
       break;
   }
-  if (host::Tracing()) {
-    std::string extra;
-    if (number == GraphicsInterrupt && High(in.ax) == GraphicsText)
-      extra = " \"" + TraceText(Bytes(block)) + "\"";
-    if (number == GraphicsInterrupt && High(in.ax) == GraphicsSelectFont) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, " ES:DI=%04X:%04X", in.es, in.di);
-      extra = buf;
-    }
-    bool answers = (number == GraphicsInterrupt && High(in.ax) == GraphicsFontAddress) ||
-                   number == KeyboardInterrupt ||
-                   (number == SystemInterrupt && in.ax == IdentifyCall);
-    char result[64] = "";
-    if (answers)
-      std::snprintf(result, sizeof result, " -> AX=%04X BX=%04X CX=%04X DX=%04X F=%04X", regs.ax,
-                    regs.bx, regs.cx, regs.dx, regs.flags);
-    host::Trace("INT %02X AX=%04X BX=%04X CX=%04X DX=%04X%s%s", number, in.ax, in.bx, in.cx, in.dx,
-                extra.c_str(), result);
-  }
+  if (host::Tracing(s)) TraceCall(number, in, regs, block);
   return regs.ax;
 }
 

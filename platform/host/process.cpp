@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,14 +28,23 @@ struct TraceTarget {
   int fd = -1;
 };
 
-int TraceDescriptor() {
-  static TraceTarget target;
-  const palmtop::Session* s = CurrentSession();
+// Whether the terminated text in `field` is `name`, which holds no NUL.
+template <std::size_t N>
+bool Reads(const std::array<char, N>& field, const std::string& name) {
+  return name.size() < N && field[name.size()] == '\0' &&
+         std::equal(name.begin(), name.end(), field.begin());
+}
+
+TraceTarget target;
+
+// Asked at every call of the services: the target kept is first compared in
+// place, with no copy of the name.
+int TraceDescriptor(const palmtop::Session* s) {
+  if (s == target.session && (s == nullptr || Reads(s->traceFile, target.name))) return target.fd;
   const std::string_view name =
       s == nullptr ? std::string_view()
                    : std::string_view(s->traceFile.data(),
                                       strnlen(s->traceFile.data(), s->traceFile.size()));
-  if (s == target.session && name == target.name) return target.fd;
   if (target.fd >= 0) close(target.fd);
   target.session = s;
   target.name = name;
@@ -66,11 +76,15 @@ palmtop::Session* CurrentSession() {
 }
 
 bool Tracing() {
-  return TraceDescriptor() >= 0;
+  return TraceDescriptor(CurrentSession()) >= 0;
+}
+
+bool Tracing(const palmtop::Session* session) {
+  return TraceDescriptor(session) >= 0;
 }
 
 void Trace(const char* format, ...) {
-  int fd = TraceDescriptor();
+  int fd = TraceDescriptor(CurrentSession());
   if (fd < 0) return;
   char line[1024];
   int n = std::snprintf(line, sizeof line, "%s ", ProgramName().c_str());

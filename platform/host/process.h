@@ -21,5 +21,8 @@ palmtop::Session* CurrentSession();
 // written with one write, so lines of several programs never mix.
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool Tracing();
+// The same for `session`, which CurrentSession() answered just now: a call
+// that has its session need not fetch and check it again.
+bool Tracing(const palmtop::Session* session);
 
 }  // namespace platform::host

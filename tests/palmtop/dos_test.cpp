@@ -149,6 +149,40 @@ TEST_F(DosDrives, ResolvesInsideTheDrives) {
   }
 }
 
+// The one-step open takes what Resolve finds, or leaves the path to it; a
+// path whose every name is on the host in capitals it opens itself.
+TEST_F(DosDrives, TheQuickOpenOpensWhatResolveFinds) {
+  fs::create_directories(c_ / "ICONS" / "SUB");
+  WriteFile(c_ / "ICONS" / "SUB" / "S.ICN");
+  struct Case {
+    const char* path;
+    bool quick;  // opened in one step
+  };
+  for (const Case& c :
+       {Case{"C:\\ICONS\\A.ICN", true}, Case{"c:/icons/a.icn", true},
+        Case{"C:\\..\\ICONS\\.\\\\A.ICN.", true}, Case{"C:\\NO*NAME\\..\\ICONS\\A.ICN", true},
+        Case{"C:\\ICONS\\SUB\\..\\SUB\\S.ICN", true},
+        Case{"C:\\ICONS\\SUB\\..\\..\\..\\ICONS\\A.ICN", true}, Case{"\\ICONS\\CASE.ICN", true},
+        Case{"C:\\ICONS\\CALC.ICN", false}, Case{"C:\\ICONS\\DUP.ICN", false},
+        Case{"C:\\ICONS\\A.ICN\\", false}, Case{"C:\\ICONS\\SUB", false},
+        Case{"C:\\ICONS\\SUB\\..", false}, Case{"C:\\", false}, Case{"C:", false},
+        Case{"C:\\ICONS\\A.B.C", false}, Case{"C:\\ICONS\\LONG NAME.ICN", false},
+        Case{"E:\\A.ICN", false}}) {
+    SCOPED_TRACE(c.path);
+    struct stat info {};
+    const int fd = OpenCapitalFile(drives_, C, c.path, O_RDONLY, info);
+    EXPECT_EQ(fd >= 0, c.quick);
+    if (fd < 0) continue;
+    close(fd);
+    const Location location = Resolve(drives_, C, c.path);
+    ASSERT_EQ(location.status, PathStatus::Exists);
+    struct stat resolved {};
+    ASSERT_EQ(stat(location.hostPath.c_str(), &resolved), 0);
+    EXPECT_EQ(info.st_ino, resolved.st_ino);
+    EXPECT_EQ(info.st_dev, resolved.st_dev);
+  }
+}
+
 TEST_F(DosDrives, ReportsAttributesOfWhatItFinds) {
   WriteFile(c_ / "ICONS" / "ro.icn", "12345");
   ASSERT_EQ(chmod((c_ / "ICONS" / "ro.icn").c_str(), 0444), 0);

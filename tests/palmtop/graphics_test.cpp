@@ -104,6 +104,36 @@ TEST(GraphicsRules, EachShapeUnderEachRuleAndColour) {
   }
 }
 
+// Filled boxes from each pixel of a byte, one to three bytes and more wide,
+// and cut by the right edge, under every rule, against the model.
+TEST(GraphicsRules, FilledBoxesOfEveryWidthFromEveryBit) {
+  Canvas c;
+  GfxSetFillPattern(*c, Pattern);
+  const Framebuffer noise = c.pixels();
+  for (const uint8_t fill : {uint8_t{1}, uint8_t{2}}) {
+    for (const RuleRow& row : Rules) {
+      GfxSetRule(*c, row.rule);
+      GfxSetColour(*c, row.colour);
+      for (int left : {8, 9, 10, 11, 12, 13, 14, 15, 630, 635, 639}) {
+        for (int width = 1; width <= 30; ++width) {
+          const int right = left + width - 1;
+          c.pixels() = noise;
+          GfxMoveTo(*c, static_cast<int16_t>(left), 3);
+          GfxBox(*c, static_cast<int16_t>(right), 11, fill);
+          Framebuffer expect = noise;
+          for (int y = 3; y <= 11; ++y)
+            for (int x = left; x <= std::min(right, ScreenWidth - 1); ++x)
+              if (fill == 1 || PatternBit(x, y)) Put(expect, x, y, Ruled(row, Get(noise, x, y)));
+          if (c.pixels() == expect) continue;  // the pixel by pixel account only for a fault
+          ASSERT_TRUE(SameScreen(c.pixels(), expect))
+              << "fill " << int{fill} << ", rule " << int{row.rule} << ", colour "
+              << int{row.colour} << ", x " << left << " to " << right;
+        }
+      }
+    }
+  }
+}
+
 TEST(GraphicsPattern, AnchoredToTheScreenNotTheBox) {
   Screen s;
   GfxSetFillPattern(s, Pattern);

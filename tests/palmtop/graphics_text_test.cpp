@@ -93,6 +93,36 @@ TEST(GraphicsText, CellRuleWritesTheWholeCellInBothColours) {
   }
 }
 
+// Every rule over noise, the text starting at each pixel of a byte and where
+// its last cell is cut by the right edge.
+TEST(GraphicsText, EveryRuleAtEveryBitOfAByte) {
+  const std::string_view text = "M\xDBg\x01";
+  for (uint16_t id : FontIds) {
+    const Font& f = *FindFont(id);
+    for (const RuleRow& row : Rules) {
+      for (const int16_t x :
+           std::initializer_list<int16_t>{8, 9, 10, 11, 12, 13, 14, 15, 597, 601, 606, 611}) {
+        SCOPED_TRACE(testing::Message() << id << " rule " << int{row.rule} << " colour "
+                                        << int{row.colour} << " x " << x);
+        Canvas c;
+        Select(*c, id);
+        GfxSetRule(*c, row.rule);
+        GfxSetColour(*c, row.colour);
+        const Framebuffer before = c.pixels();
+        GfxWriteText(*c, x, 190, Text("M\xDBg\x01"));
+        Framebuffer expect = before;
+        ForEachCellPixel(f, x, 190, text, [&](int px, int py, bool ink) {
+          if (row.rule == 8)
+            Put(expect, px, py, ink == (row.colour == 1));
+          else if (ink)
+            Put(expect, px, py, Ruled(row, Get(before, px, py)));
+        });
+        EXPECT_TRUE(SameScreen(c.pixels(), expect));
+      }
+    }
+  }
+}
+
 TEST(GraphicsText, StopsAtZeroOrTheEndOfTheBlock) {
   Screen a, b;
   const uint8_t zero[] = {'A', 'B', 0, 'C', 'D'};

@@ -88,8 +88,23 @@ TEST_F(PlatformDos, TracesEveryCall) {
   const std::vector<std::string> args = {"C:\\BIN\\T.SH", "C:\\ICONS", "two words"};
   EXPECT_EQ(Exec("C:\\BIN\\T.SH", args), 3);
 
+  // A whole-file read is traced as the calls it stands for.
+  WriteFile(c_ / "ICONS" / "TWO.ICN", "icon bytes");
+  std::array<uint8_t, 16> block{};
+  const std::size_t before = ReadFile(trace).size();
+  EXPECT_EQ(ReadWhole("C:\\ICONS\\TWO.ICN", 0xFFFF,
+                      [&](uint16_t size) { return std::span(block).first(size); }),
+            10);
+  const std::size_t between = ReadFile(trace).size();
+  const Handle same = Open("C:\\ICONS\\TWO.ICN", Access::Read);
+  EXPECT_EQ(Seek(same, 0, Whence::End), 10);
+  EXPECT_EQ(Seek(same, 0, Whence::Start), 0);
+  EXPECT_EQ(Read(same, std::span(block).first(10)), 10);
+  Close(same);
+
   const std::string text = ReadFile(trace);
   if (text.empty()) GTEST_SKIP() << "this process traces elsewhere (another test ran first)";
+  EXPECT_EQ(text.substr(before, between - before), text.substr(between)) << text;
   EXPECT_THAT(text, HasSubstr("DOS open \"C:\\X.ICN\" -> " + std::to_string(handle) + "\n"));
   EXPECT_THAT(text, HasSubstr("DOS close " + std::to_string(handle) + " -> 0\n"));
   EXPECT_THAT(text, HasSubstr("DOS exists \"C:\\NONE\" -> 0\n"));
@@ -129,6 +144,75 @@ TEST_F(PlatformDos, WritesAndReadsFiles) {
   EXPECT_EQ(Seek(2, 0, Whence::Start), -1);
   EXPECT_EQ(Close(owner_.fd()), -1);
   EXPECT_EQ(fcntl(owner_.fd(), F_GETFD), 0);
+}
+
+// Descriptors this process has open.
+std::size_t OpenDescriptors() {
+  std::error_code ignored;
+  const fs::directory_iterator fds("/proc/self/fd", ignored);
+  return static_cast<std::size_t>(std::distance(fds, fs::directory_iterator()));
+}
+
+TEST_F(PlatformDos, ReadWholeReadsWhatOpenAndReadWouldOrNothing) {
+  const std::vector<uint8_t> data = Bytes(300);
+  const std::string whole(data.begin(), data.end());
+  WriteFile(c_ / "ICONS" / "ONE.ICN", whole);
+  WriteFile(c_ / "ICONS" / "small.icn", whole);
+  WriteFile(c_ / "ICONS" / "EMPTY.ICN", "");
+  ASSERT_EQ(mkfifo((c_ / "ICONS" / "FIFO.ICN").c_str(), 0644), 0);
+  struct Case {
+    const char* path;
+    uint16_t limit;
+    int32_t answer;
+  };
+  // The drive's folder is held from its first use on.
+  ASSERT_TRUE(Exists("C:\\ICONS"));
+  const std::size_t descriptors = OpenDescriptors();
+  for (const Case& c :
+       {Case{"C:\\ICONS\\ONE.ICN", 0xFFFF, 300}, Case{"c:/icons/small.icn", 300, 300},
+        Case{"C:\\ICONS\\ONE.ICN", 299, -1}, Case{"C:\\ICONS\\EMPTY.ICN", 0xFFFF, -1},
+        Case{"C:\\ICONS\\NONE.ICN", 0xFFFF, -1}, Case{"C:\\ICONS", 0xFFFF, -1},
+        Case{"C:\\ICONS\\FIFO.ICN", 0xFFFF, -1}, Case{"D:\\ONE.ICN", 0xFFFF, -1}}) {
+    std::vector<uint8_t> block;
+    const int32_t answer = ReadWhole(c.path, c.limit, [&](uint16_t size) {
+      block.resize(size);
+      return std::span(block);
+    });
+    EXPECT_EQ(answer, c.answer) << c.path;
+    // The block is asked for only for a file that can be read whole.
+    EXPECT_EQ(block.size(), c.answer < 0 ? 0u : data.size()) << c.path;
+    if (c.answer > 0) {
+      EXPECT_EQ(block, data) << c.path;
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors) << c.path;
+  }
+}
+
+TEST_F(PlatformDos, ReadWholeRefusesWhatItCannotReadWhole) {
+  const fs::path path = c_ / "ICONS" / "ONE.ICN";
+  const std::vector<uint8_t> data = Bytes(300);
+  std::vector<uint8_t> block(300);
+  // Refused by the caller, or cut between the look at its size and the read.
+  for (const int cut : {-1, 0, 299}) {
+    WriteFile(path, std::string(data.begin(), data.end()));
+    EXPECT_EQ(ReadWhole("C:\\ICONS\\ONE.ICN", 0xFFFF,
+                        [&](uint16_t size) {
+                          if (cut < 0) return std::span<uint8_t>();
+                          fs::resize_file(path, static_cast<std::uintmax_t>(cut));
+                          return std::span(block).first(size);
+                        }),
+              -1)
+        << cut;
+  }
+  // Grown meanwhile: the bytes it had when its size was taken.
+  WriteFile(path, std::string(data.begin(), data.end()));
+  EXPECT_EQ(ReadWhole("C:\\ICONS\\ONE.ICN", 0xFFFF,
+                      [&](uint16_t size) {
+                        std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+                        return std::span(block).first(size);
+                      }),
+            300);
+  EXPECT_EQ(block, data);
 }
 
 TEST_F(PlatformDos, CreateReplacesTheVisibleFileUnderItsHostName) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "kit/graphics/graphics.h"
@@ -154,6 +156,36 @@ TEST_F(Bars, UpdateTopBarDrawsOncePerSecondUnlessForced) {
   session().clockBase += 1;
   UpdateTopBar("a", 0);
   EXPECT_GT(Calls(), forced);
+}
+
+// Counted in the trace: each drawing of the clock looks for a missing
+// settings file once, and takes both formats from a file that came.
+TEST_F(Bars, EachClockDrawingLooksForTheSettingsFileOnce) {
+  const std::filesystem::path trace = drive().parent_path() / "trace.txt";
+  const std::string name = trace.string();
+  ASSERT_LT(name.size(), session().traceFile.size());
+  std::copy(name.begin(), name.end(), session().traceFile.begin());
+  auto looks = [&] {
+    std::ifstream in(trace);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int n = 0;
+    for (std::size_t at = text.find("SETUP.ENV"); at != std::string::npos;
+         at = text.find("SETUP.ENV", at + 1))
+      ++n;
+    return n;
+  };
+  StopClockAt(Time(1995, 1, 2, 15, 7, 9));
+  UpdateTopBar("a", 1);
+  UpdateTopBar("a", 1);
+  EXPECT_EQ(looks(), 2);
+  Write("_DAT/SETUP.ENV", SetupFile(6, 5));
+  UpdateTopBar("a", 1);
+  EXPECT_TRUE(SetupFormats.loaded);
+  const palmtop::Framebuffer drawn = screen().pixels;
+  DrawTopBar("a", std::string_view(" 95-01-02 15h07m09s"));
+  EXPECT_TRUE(screen().pixels == drawn);
+  UpdateTopBar("a", 1);
+  EXPECT_EQ(looks(), 3) << "a file read is not read again";
 }
 
 TEST_F(Bars, TopBarTextIsLeftWithARightTextElseCentred) {
