@@ -11,6 +11,7 @@
 #include "icons/icon_file.h"
 #include "icons/icon_records.h"
 #include "icons/ink.h"
+#include "icons/png_quick.h"
 #include "icons/windows_icon.h"
 
 namespace {
@@ -135,6 +136,25 @@ void BM_ReadAndScaleDefaultChoice(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAndScaleDefaultChoice)->Unit(benchmark::kMicrosecond);
+
+// The 256-pixel PNG of that icon decoded alone, by ReadPng (its quick
+// reader, argument 1) and by libpng (0); the grain as above.
+void BM_DecodePng256(benchmark::State& state) {
+  const std::vector<uint8_t> file = PngIconFile(static_cast<int>(state.range(1)));
+  icons::IconFile icon;
+  if (!icons::ReadIconFile(file, icon).ok()) state.SkipWithError("refused");
+  const icons::IconEntry& entry = icon.entries.front();
+  const auto png = std::span(file).subspan(entry.offset, entry.size);
+  icons::RgbaImage image;
+  for (auto _ : state) {
+    const bool read = state.range(0) == 1 ? icons::ReadPng(png, image).ok()
+                                          : icons::LibpngReadPng(png, image).ok();
+    if (!read) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{256 * 256 * 4});
+}
+BENCHMARK(BM_DecodePng256)->ArgsProduct({{0, 1}, {0, 24}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "icons/dib.h"
 #include "icons/icon_records.h"
 #include "icons/png_header.h"
+#include "icons/png_quick.h"
 
 namespace icons {
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr std::array<uint8_t, 8> PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint16_t BmpType = 0x4D42;  // "BM"
-// Deflate gives at most about 1032 bytes for one; a PNG that claims more
-// pixels than its bytes could hold is refused before they are allocated.
-constexpr uint64_t DeflateRatioLimit = 1100;
 constexpr uint64_t RunLengthRatioLimit = 128;
 
 bool SizeAllowed(uint64_t width, uint64_t height) {
@@ -172,7 +170,7 @@ int16_t FileKind(std::span<const uint8_t> bytes) {
   return KindUnknown;
 }
 
-Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
+Verdict LibpngReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
@@ -183,10 +181,7 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
     png_image_free(&png);
     return Refusal("PNG picture " + why);
   }
-  // The rows unpacked, with a filter byte each: what the data must inflate to.
-  const uint64_t rawBytes =
-      uint64_t(header.height) * (1 + (uint64_t(header.width) * uint64_t(header.depth) + 7) / 8);
-  if (rawBytes > DeflateRatioLimit * bytes.size()) {
+  if (PngRowsBytes(header) > DeflateRatioLimit * bytes.size()) {
     png_image_free(&png);
     return Refusal("PNG picture is too short for its size");
   }
@@ -213,6 +208,11 @@ Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
   if (asStored) FromLinear16(wide, read);
   image = std::move(read);
   return {};
+}
+
+Verdict ReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
+  if (QuickReadPng(bytes, image)) return {};
+  return LibpngReadPng(bytes, image);
 }
 
 Verdict ReadBmp(std::span<const uint8_t> bytes, RgbaImage& image) {

@@ -20,4 +20,14 @@ struct PngHeader {
 // header is missing, damaged, empty or beyond the picture limits.
 bool ReadPngHeader(std::span<const uint8_t> bytes, PngHeader& header, std::string& why);
 
+// The rows unpacked, with a filter byte each: what a PNG's data must inflate
+// to (not interlaced).
+inline uint64_t PngRowsBytes(const PngHeader& header) {
+  return uint64_t(header.height) * (1 + (uint64_t(header.width) * uint64_t(header.depth) + 7) / 8);
+}
+
+// Deflate gives at most about 1032 bytes for one; a PNG that claims more
+// pixels than its bytes could hold is refused before they are allocated.
+constexpr uint64_t DeflateRatioLimit = 1100;
+
 }  // namespace icons

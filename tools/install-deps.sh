@@ -17,6 +17,7 @@ packages=(
   g++
   pkg-config
   libpng-dev
+  libdeflate-dev
   zlib1g-dev
   libsdl2-dev
   libgtest-dev
