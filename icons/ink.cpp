@@ -70,10 +70,20 @@ constexpr double LookShrinkSpan = 3.0;
 // split of it would be noise, so the middle of the scale is taken.
 constexpr float LookFlatSpan = 32.0f;
 constexpr float LookLineDepth = 48.0f;
-// The shares of each pixel's error passed on that are tried on every
-// picture; the one whose icon is nearest the picture is kept (plain
-// thresholding for a drawing of few tones, most of the error for shading).
-constexpr std::array<float, 6> LookErrorShares = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+// The icons tried on every picture: the share of each pixel's error passed
+// on, of the picture itself or of it sharpened; the one nearest the picture
+// is kept (plain thresholding for a drawing of few tones, most of the
+// error for shading). Each costs a dither and a judgement, most of an
+// icon's time. Twelve (every fifth of a share, both ways) gave photos'
+// outlines 0.03 more and idle's 0.03, but took the mixed batch of
+// bench/ico2icn_mixed.sh from 1.5 to 5.3 times its floor; these three,
+// 2.6 times.
+struct LookCandidate {
+  bool sharpened = false;
+  float share = 0;
+};
+constexpr std::array<LookCandidate, 3> LookCandidates = {
+    {{false, 0.0f}, {false, 0.4f}, {false, 1.0f}}};
 // How an icon is judged against its picture: the similarity of the two as
 // the eye sees them (both blurred), plus this weight times how well the
 // icon's black/white boundaries meet the picture's steps of LookStep or
@@ -476,9 +486,8 @@ std::vector<float> Sharpened(const std::vector<float>& value, const std::vector<
   return out;
 }
 
-// The icon chosen for a picture that is not uniform: candidate k is the
-// picture (k < 6) or it sharpened (k >= 6) split at its Otsu level, with
-// share LookErrorShares[k % 6] of each pixel's error passed on.
+// The icon chosen for a picture that is not uniform, LookCandidates[k]
+// of it split at its Otsu level.
 struct Chosen {
   std::size_t candidate = 0;
   std::vector<uint8_t> black;
@@ -490,20 +499,26 @@ Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean
   const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
   const Windowed seen = Window(Blurred(mean, w, h, SeenKernel()), w, h);
   const Outline steps = OutlineOf(Steps(mean, w, h), w);
-  const std::vector<float> sharpened = Sharpened(value, blurred);
+  const bool anySharpened = std::any_of(LookCandidates.begin(), LookCandidates.end(),
+                                        [](const LookCandidate& c) { return c.sharpened; });
+  const std::vector<float> sharpened = anySharpened ? Sharpened(value, blurred) : value;
   struct Candidate {
     std::vector<uint8_t> black;
     double outline = 0;
   };
   std::vector<Candidate> candidates;
-  for (const std::vector<float>* source : {&value, &sharpened}) {
-    const auto split = static_cast<float>(OtsuLevel(*source));
-    const std::vector<uint8_t> line = Lines(*source, w, h, split);
-    for (const float share : LookErrorShares) {
-      Candidate c{Dithered(*source, line, w, h, split, share), 0};
-      c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
-      candidates.push_back(std::move(c));
+  std::array<std::vector<uint8_t>, 2> lines;
+  std::array<float, 2> splits{};
+  for (const LookCandidate& look : LookCandidates) {
+    const std::vector<float>& source = look.sharpened ? sharpened : value;
+    const std::size_t way = look.sharpened ? 1 : 0;
+    if (lines[way].empty()) {
+      splits[way] = static_cast<float>(OtsuLevel(source));
+      lines[way] = Lines(source, w, h, splits[way]);
     }
+    Candidate c{Dithered(source, lines[way], w, h, splits[way], look.share), 0};
+    c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
+    candidates.push_back(std::move(c));
   }
   // Each candidate judged against the picture; on a tie the earlier (the
   // smaller share, which scatters fewer dots). Tone, the costly half of the
@@ -569,11 +584,11 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
     std::vector<float> iconMean;
     const std::vector<float> iconValue = Shrunk(image, back, icon.width, icon.height, iconMean);
     const std::size_t k = ChooseInk(iconValue, iconMean, icon.width, icon.height).candidate;
+    const LookCandidate& look = LookCandidates[k];
     const std::vector<float> source =
-        k < LookErrorShares.size() ? value : Sharpened(value, Blurred(value, w, h, SeenKernel()));
+        look.sharpened ? Sharpened(value, Blurred(value, w, h, SeenKernel())) : value;
     const auto split = static_cast<float>(OtsuLevel(source));
-    best = Dithered(source, Lines(source, w, h, split), w, h, split,
-                    LookErrorShares[k % LookErrorShares.size()]);
+    best = Dithered(source, Lines(source, w, h, split), w, h, split, look.share);
   }
   for (std::size_t k = 0; k < n; ++k) ink.black[k] = (best[k] != 0) != (options.reverseVideo != 0);
   return ink;

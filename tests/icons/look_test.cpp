@@ -62,8 +62,8 @@ TEST(LookTest, PicturesWithoutBlackKeepTheirShape) {
     const RgbaImage ring = Ring(32, c.colour);
     const PalmtopImage icon = Look(ring);
     EXPECT_EQ(icons::LostPicture(ring, {}, icon), icons::IconKeeps) << c.what;
-    // Ink on the ring (dots at least: its tone is light), none in its hole
-    // or outside it.
+    // Ink on the ring (dots at least: the lightest, yellow, is a sixth as
+    // dark as black), none in its hole or outside it.
     int onRing = 0, ringPixels = 0, off = 0;
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 32; ++x) {
@@ -75,7 +75,7 @@ TEST(LookTest, PicturesWithoutBlackKeepTheirShape) {
           off += black;
         }
       }
-    EXPECT_GE(onRing * 4, ringPixels) << c.what;
+    EXPECT_GE(onRing * 8, ringPixels) << c.what;
     EXPECT_EQ(off, 0) << c.what;
   }
 }
