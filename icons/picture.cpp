@@ -170,7 +170,25 @@ int16_t FileKind(std::span<const uint8_t> bytes) {
   return KindUnknown;
 }
 
+// Whether a chunk before the image data claims more bytes than the file
+// holds. libpng allocates a text or profile chunk's whole length before it
+// finds the data missing: 2 GB for a 600-byte file.
+bool ChunkRunsPastEnd(std::span<const uint8_t> bytes) {
+  std::size_t at = PngSignature.size();
+  while (at <= bytes.size() && bytes.size() - at >= 8) {
+    const uint32_t length = BigLongAt(bytes, at);
+    const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+    if (type == "IDAT" || type == "IEND") return false;
+    // Beyond 2^31 - 1 libpng refuses the length itself, allocating nothing.
+    if (length > 0x7FFFFFFFu) return false;
+    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return true;
+    at += 12 + std::size_t{length};
+  }
+  return false;
+}
+
 Verdict LibpngReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
+  if (ChunkRunsPastEnd(bytes)) return Refusal("damaged PNG picture: read beyond end of data");
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -320,6 +325,52 @@ TEST(PictureTest, APngClaimingMorePixelsThanItsBytesHoldIsRefusedBeforeDecoding)
   EXPECT_EQ(icons::ReadPng(ClaimingPng(20000, 10), image).message,
             "PNG picture is larger than the 16384 x 16384 pixels read");
   EXPECT_EQ(image.width, 0);
+}
+
+// A good 1 x 1 PNG with, before its data, a `type` chunk claiming nearly
+// 2 GB of a file of a hundred bytes.
+std::vector<uint8_t> RunawayChunkPng(const char* type) {
+  std::vector<uint8_t> bytes = ClaimingPng(1, 1);
+  std::vector<uint8_t> chunk = {0x78, 0, 0, 0x19};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
+  bytes.insert(bytes.begin() + 33, chunk.begin(), chunk.end());
+  return bytes;
+}
+
+// libpng allocated such a chunk's whole length before finding it missing.
+TEST(PictureTest, AChunkClaimingMoreThanTheFileIsRefusedWithoutItsMemory) {
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "prVt"}) {
+    const std::vector<uint8_t> bytes = RunawayChunkPng(type);
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipes[0]);
+      rusage before{}, after{};
+      getrusage(RUSAGE_SELF, &before);
+      RgbaImage image;
+      const std::string message = icons::ReadPng(bytes, image).message;
+      getrusage(RUSAGE_SELF, &after);
+      const std::string answer = std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + message;
+      const ssize_t wrote = write(pipes[1], answer.data(), answer.size());
+      _exit(wrote == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(pipes[1]);
+    std::string answer;
+    std::array<char, 256> block{};
+    for (ssize_t got; (got = read(pipes[0], block.data(), block.size())) > 0;)
+      answer.append(block.data(), static_cast<std::size_t>(got));
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << type;
+    const std::size_t space = answer.find(' ');
+    ASSERT_NE(space, std::string::npos) << type;
+    EXPECT_LT(std::stol(answer.substr(0, space)), 256L * 1024) << type << ": KB more in use";
+    EXPECT_EQ(answer.substr(space + 1), "damaged PNG picture: read beyond end of data") << type;
+  }
 }
 
 }  // namespace
