@@ -157,3 +157,52 @@ void BM_DecodePng256(benchmark::State& state) {
 BENCHMARK(BM_DecodePng256)->ArgsProduct({{0, 1}, {0, 24}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The default rule on a picture of shaded, soft-edged shapes: a 32-pixel
+// icon (inked as it is), a 256-pixel
+// icon and a 1920 x 1080 photo-sized picture, shrunk and inked.
+icons::RgbaImage ShadedPicture(int32_t width, int32_t height) {
+  icons::RgbaImage picture = icons::MakeRgbaImage(width, height);
+  std::mt19937 random(3);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const int64_t dx = x - width / 2, dy = y - height / 2, r = std::min(width, height) / 2;
+      const auto edge = static_cast<int>(std::clamp<int64_t>(r * r - dx * dx - dy * dy, 0, 255));
+      const auto grain = static_cast<int>(random() % 16);
+      picture.At(x, y) = {static_cast<uint8_t>((x * 200 / width + grain) % 256),
+                          static_cast<uint8_t>((y * 180 / height + grain) % 256),
+                          static_cast<uint8_t>(((x + y) * 100 / (width + height)) % 256),
+                          static_cast<uint8_t>(edge)};
+    }
+  return picture;
+}
+
+void BM_LookImage(benchmark::State& state) {
+  const icons::RgbaImage picture =
+      ShadedPicture(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  const icons::Placement place = icons::PlacementOf(picture.width, picture.height);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        icons::LookImage(picture, place.width, place.height, icons::ConversionOptions{}));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LookImage)
+    ->Args({32, 32})
+    ->Args({256, 256})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+// As the icon saver inks a whole picture: at its own size.
+void BM_LookImageAtItsOwnSize(benchmark::State& state) {
+  const icons::RgbaImage picture = ShadedPicture(1920, 1080);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        icons::LookImage(picture, picture.width, picture.height, icons::ConversionOptions{}));
+  }
+}
+BENCHMARK(BM_LookImageAtItsOwnSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace

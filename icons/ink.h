@@ -69,9 +69,13 @@ RgbaImage ScaleImage(const RgbaImage& image, int32_t w, int32_t h);
 // x h by area, and when shrinking much blended towards the darkest pixel
 // covered, so thin dark lines stay; then a threshold chosen for the picture
 // (Otsu's, between the two classes of lightness it holds, or the middle for
-// a nearly uniform picture), with a share of each pixel's error diffused to
-// its neighbours so that grey areas keep their tone while edges stay sharp;
-// a pixel much darker than its neighbours (a line) is always ink.
+// a nearly uniform picture, which is not dithered); a pixel much darker than
+// its neighbours (a line) is always ink. The rest is error diffusion with a
+// share of each pixel's error passed on that is chosen per picture: each
+// share from none (a plain threshold, for a drawing of few tones) to all
+// (for shading) is tried, and the icon nearest the picture kept, judged by
+// its tone (SSIM of both blurred) and by how well its black/white boundaries
+// meet the picture's edges.
 BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options);
 
 // Where a picture lands on the palmtop icon: a 32 x 32 picture between the

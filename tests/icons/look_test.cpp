@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,8 @@ TEST(LookTest, PicturesWithoutBlackKeepTheirShape) {
     const RgbaImage ring = Ring(32, c.colour);
     const PalmtopImage icon = Look(ring);
     EXPECT_EQ(icons::LostPicture(ring, {}, icon), icons::IconKeeps) << c.what;
-    // Ink on the ring (dots at least: its tone is light), none in its hole
-    // or outside it.
+    // Ink on the ring (dots at least: the lightest, yellow, is a sixth as
+    // dark as black), none in its hole or outside it.
     int onRing = 0, ringPixels = 0, off = 0;
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 32; ++x) {
@@ -73,7 +75,7 @@ TEST(LookTest, PicturesWithoutBlackKeepTheirShape) {
           off += black;
         }
       }
-    EXPECT_GE(onRing * 4, ringPixels) << c.what;
+    EXPECT_GE(onRing * 8, ringPixels) << c.what;
     EXPECT_EQ(off, 0) << c.what;
   }
 }
@@ -131,6 +133,34 @@ TEST(LookTest, AGreyPhotoKeepsItsToneAndAUniformPictureIsNotNoise) {
       }
     EXPECT_EQ(Ink(Look(texture)), base < 128 ? 32 * 32 : 0) << int{base};
   }
+}
+
+// A drawing of dark shapes on white, their edges soft grey as icon themes
+// draw them: passing the edges' error on would scatter dots beside the
+// shapes; the icon keeps the shapes whole and clean.
+TEST(LookTest, SoftEdgedShapesStayClean) {
+  RgbaImage picture = icons::MakeRgbaImage(44, 32);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 44; ++x) {
+      const double d = std::hypot(x - 21.5, y - 15.5);
+      // A disc of radius 12 with a bar through it, each edge two pixels of grey.
+      const double disc = std::clamp(12.0 - d, 0.0, 2.0) / 2.0;
+      const double bar = std::clamp(3.0 - std::abs(y - 15.5), 0.0, 2.0) / 2.0;
+      const auto v = static_cast<uint8_t>(250 - 220 * std::max(disc, bar));
+      picture.At(x, y) = {v, v, v, 255};
+    }
+  const PalmtopImage icon = Look(picture);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 44; ++x) {
+      const uint8_t v = picture.At(x, y).red;
+      const bool ink = icons::PalmtopPixel(icon, x, y);
+      if (v < 80) {
+        EXPECT_TRUE(ink) << "shape at " << x << "," << y;
+      }
+      if (v > 200) {
+        EXPECT_FALSE(ink) << "dot at " << x << "," << y;
+      }
+    }
 }
 
 TEST(LookTest, BackgroundAndReverseVideoStillApply) {
