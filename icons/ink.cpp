@@ -64,6 +64,22 @@ uint8_t Clamp(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// Four floats as one vector of the compiler's own (GCC's and clang's): each
+// lane is worked as the same scalar expression would be, to the same bits,
+// four pixels a step.
+using Four = float __attribute__((vector_size(16)));
+constexpr std::size_t Lanes = 4;
+
+Four Load(const float* from) {
+  Four v{};
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+void Store(float* to, Four v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
 // The rule of LookImage, chosen by bench/look_quality.py on real icons.
 // How far a target pixel goes towards the darkest source pixel it covers:
 // none up to 1.5 source pixels a target pixel, then more up to this share at
@@ -133,6 +149,28 @@ float Lightness(const RgbaPixel& p, float back) {
   return back + (y - back) * (static_cast<float>(p.alpha) * PerAlpha);
 }
 
+// The Lightness of `count` pixels into `out`, four a step: each lane worked
+// as Lightness works one pixel. A pixel is read as one word, red the low
+// byte, where the machine stores words so.
+void LightnessOf(const RgbaPixel* pixels, std::size_t count, float back, float* out) {
+  using Words = int32_t __attribute__((vector_size(16)));
+  constexpr float PerAlpha = 1.0f / 255.0f;
+  std::size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + Lanes <= count; x += Lanes) {
+      Words p{};
+      std::memcpy(&p, pixels + x, sizeof p);
+      const Four red = __builtin_convertvector(p & 0xFF, Four);
+      const Four green = __builtin_convertvector(p >> 8 & 0xFF, Four);
+      const Four blue = __builtin_convertvector(p >> 16 & 0xFF, Four);
+      const Four alpha = __builtin_convertvector(p >> 24 & 0xFF, Four);
+      const Four y = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
+      Store(out + x, back + (y - back) * (alpha * PerAlpha));
+    }
+  }
+  for (; x < count; ++x) out[x] = Lightness(pixels[x], back);
+}
+
 // The lightness of `image` scaled to w x h by area (into `mean`), and the
 // same with each target pixel moved towards the darkest pixel it covers when
 // shrinking much (returned). Each source row's
@@ -149,6 +187,14 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
       std::max(static_cast<double>(image.width) / w, static_cast<double>(image.height) / h);
   const double blend =
       LookDarkestShare * std::clamp((shrink - LookShrinkFrom) / LookShrinkSpan, 0.0, 1.0);
+  // The weights across, as doubles (whole numbers: the same values), one
+  // run: target column tx's from start[tx].
+  std::vector<std::size_t> start(width + 1, 0);
+  std::vector<double> weights;
+  for (std::size_t tx = 0; tx < width; ++tx) {
+    for (const int64_t weight : across[tx].weights) weights.push_back(static_cast<double>(weight));
+    start[tx + 1] = weights.size();
+  }
   std::vector<float> light(static_cast<std::size_t>(image.width));
   std::vector<double> rowSum(width), sum(width);
   std::vector<float> rowDarkest(width), darkest(width), value(n);
@@ -165,14 +211,15 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
       if (row != lastRow) {
         const RgbaPixel* pixels =
             image.pixels.data() + static_cast<std::size_t>(row) * light.size();
-        for (std::size_t x = 0; x < light.size(); ++x) light[x] = Lightness(pixels[x], back);
+        LightnessOf(pixels, light.size(), back, light.data());
         for (std::size_t tx = 0; tx < width; ++tx) {
-          const Cover& cols = across[tx];
-          const float* from = light.data() + cols.first;
+          const float* from = light.data() + across[tx].first;
+          const double* weight = weights.data() + start[tx];
+          const std::size_t count = start[tx + 1] - start[tx];
           double s = 0;
           float dark = 255.0f;
-          for (std::size_t i = 0; i < cols.weights.size(); ++i) {
-            s += static_cast<double>(from[i]) * static_cast<double>(cols.weights[i]);
+          for (std::size_t i = 0; i < count; ++i) {
+            s += static_cast<double>(from[i]) * weight[i];
             dark = std::min(dark, from[i]);
           }
           rowSum[tx] = s;
@@ -239,22 +286,6 @@ const Kernel& SeenKernel() {
 const Kernel& WindowKernel() {
   static const Kernel kernel = GaussianKernel(WindowSigma);
   return kernel;
-}
-
-// Four floats as one vector of the compiler's own (GCC's and clang's): each
-// lane is worked as the same scalar expression would be, to the same bits,
-// four pixels a step.
-using Four = float __attribute__((vector_size(16)));
-constexpr std::size_t Lanes = 4;
-
-Four Load(const float* from) {
-  Four v{};
-  std::memcpy(&v, from, sizeof v);
-  return v;
-}
-
-void Store(float* to, Four v) {
-  std::memcpy(to, &v, sizeof v);
 }
 
 // `n` rounded up to whole vectors.
@@ -718,7 +749,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   std::vector<float> value, mean;
   if (SameSize(image, w, h)) {
     value.resize(n);
-    for (std::size_t k = 0; k < n; ++k) value[k] = Lightness(image.pixels[k], back);
+    LightnessOf(image.pixels.data(), n, back, value.data());
     mean = value;
   } else {
     value = Shrunk(image, back, w, h, mean);
