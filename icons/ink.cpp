@@ -117,8 +117,10 @@ constexpr float LookStep = 64.0f;
 // two classes of most different means; values below it are the dark class.
 int OtsuLevel(const std::vector<float>& values) {
   std::array<double, 256> count{};
+  // Each value rounded half away from zero as lround does (exact in
+  // double), without its call.
   for (const float v : values)
-    count[static_cast<std::size_t>(std::clamp(std::lround(v), 0L, 255L))] += 1;
+    count[static_cast<std::size_t>(static_cast<double>(std::clamp(v, 0.0f, 255.0f)) + 0.5)] += 1;
   double total = 0, sum = 0;
   for (std::size_t k = 0; k < count.size(); ++k) {
     total += count[k];
