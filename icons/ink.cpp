@@ -408,49 +408,67 @@ std::vector<uint8_t> Steps(const std::vector<float>& image, int32_t w, int32_t h
   return step;
 }
 
-// The ink of `value` (w x h) at `level`, `share` of each pixel's error
-// passed on by Floyd-Steinberg's weights, into `black`; `line` pixels are
+// The ink of `value` (w x h) at `level`, share[k] of each pixel's error
+// passed on by Floyd-Steinberg's weights, into black[k]; `line` pixels are
 // ink whole and pass nothing on, so the dither never breaks a line. 1 is
-// ink. `errors` holds 2 (w + 2) floats.
+// ink. `errors` holds 2 K (w + 2) floats. The K dithers run side by side,
+// each in its own order: each pixel's error waits on the one before it, so
+// one dither alone leaves the processor idle most of the time.
+template <std::size_t K>
 void DitherInto(const std::vector<float>& value, const std::vector<uint8_t>& line, int32_t w,
-                int32_t h, float level, float share, std::span<uint8_t> black,
-                std::span<float> errors) {
+                int32_t h, float level, const std::array<float, K>& share,
+                const std::array<uint8_t*, K>& black, std::span<float> errors) {
   const auto width = static_cast<std::size_t>(w);
-  if (share == 0) {
-    for (std::size_t at = 0; at < value.size(); ++at) black[at] = line[at] | (value[at] < level);
-    return;
-  }
   std::fill(errors.begin(), errors.end(), 0.0f);
-  float* here = errors.data();
-  float* next = here + width + 2;
+  std::array<float*, K> here{}, next{};
+  for (std::size_t k = 0; k < K; ++k) {
+    here[k] = errors.data() + 2 * k * (width + 2);
+    next[k] = here[k] + width + 2;
+  }
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
-    float carry = 0;  // the error passed right, held apart from the row's memory
+    std::array<float, K> carry{};  // the error passed right, held apart from the row's memory
     for (std::size_t x = 0; x < width; ++x) {
       const std::size_t at = y * width + x, i = x + 1;
       if (line[at] != 0) {
-        black[at] = 1;
-        carry = 0;
+        for (std::size_t k = 0; k < K; ++k) {
+          black[k][at] = 1;
+          carry[k] = 0;
+        }
         continue;
       }
-      const float v = value[at] + here[i] + carry;
-      const bool ink = v < level;
-      const float error = (v - (ink ? 0.0f : 255.0f)) * share;
-      carry = error * 7.0f / 16.0f;
-      next[i - 1] += error * 3.0f / 16.0f;
-      next[i] += error * 5.0f / 16.0f;
-      next[i + 1] += error * 1.0f / 16.0f;
-      black[at] = ink;
+      for (std::size_t k = 0; k < K; ++k) {
+        const float v = value[at] + here[k][i] + carry[k];
+        const bool ink = v < level;
+        const float error = (v - (ink ? 0.0f : 255.0f)) * share[k];
+        carry[k] = error * 7.0f / 16.0f;
+        next[k][i - 1] += error * 3.0f / 16.0f;
+        next[k][i] += error * 5.0f / 16.0f;
+        next[k][i + 1] += error * 1.0f / 16.0f;
+        black[k][at] = ink;
+      }
     }
-    std::swap(here, next);
-    std::fill_n(next, width + 2, 0.0f);
+    for (std::size_t k = 0; k < K; ++k) {
+      std::swap(here[k], next[k]);
+      std::fill_n(next[k], width + 2, 0.0f);
+    }
   }
+}
+
+// The same with no error passed on: a plain threshold, lines kept.
+void ThresholdInto(const std::vector<float>& value, const std::vector<uint8_t>& line, float level,
+                   uint8_t* black) {
+  for (std::size_t at = 0; at < value.size(); ++at) black[at] = line[at] | (value[at] < level);
 }
 
 std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector<uint8_t>& line,
                               int32_t w, int32_t h, float level, float share) {
   std::vector<uint8_t> black(value.size(), 0);
-  std::vector<float> errors(2 * (static_cast<std::size_t>(w) + 2));
-  DitherInto(value, line, w, h, level, share, black, errors);
+  if (share == 0) {
+    ThresholdInto(value, line, level, black.data());
+  } else {
+    std::vector<float> errors(2 * (static_cast<std::size_t>(w) + 2));
+    DitherInto<1>(value, line, w, h, level, {share}, {black.data()}, errors);
+  }
   return black;
 }
 
@@ -691,12 +709,15 @@ Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean
   const std::vector<float> sharpened =
       anySharpened ? Sharpened(value, Seen(value, w, h)) : std::vector<float>{};
   std::vector<uint8_t> blacks(LookCandidates.size() * n);
-  std::vector<float> errors(2 * (Size(w) + 2));
+  std::vector<float> errors(4 * (Size(w) + 2));
   std::array<double, LookCandidates.size()> outlines{};
   std::array<std::vector<uint8_t>, 2> lines;
   std::array<float, 2> splits{level, 0.0f};
   lines[0] = Lines(value, w, h, level);
+  const auto blackOf = [&](std::size_t k) { return blacks.data() + k * n; };
+  std::array<bool, LookCandidates.size()> done{};
   for (std::size_t k = 0; k < LookCandidates.size(); ++k) {
+    if (done[k]) continue;
     const LookCandidate& look = LookCandidates[k];
     const std::vector<float>& source = look.sharpened ? sharpened : value;
     const std::size_t way = look.sharpened ? 1 : 0;
@@ -704,10 +725,26 @@ Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean
       splits[way] = static_cast<float>(OtsuLevel(source));
       lines[way] = Lines(source, w, h, splits[way]);
     }
-    const std::span<uint8_t> black(blacks.data() + k * n, n);
-    DitherInto(source, lines[way], w, h, splits[way], look.share, black, errors);
-    outlines[k] = judge.Outline(black.data());
+    done[k] = true;
+    if (look.share == 0) {
+      ThresholdInto(source, lines[way], splits[way], blackOf(k));
+      continue;
+    }
+    // Dithered with the next candidate of the same source, when there is one.
+    std::size_t pair = k + 1;
+    while (pair < LookCandidates.size() &&
+           (done[pair] || LookCandidates[pair].sharpened != look.sharpened ||
+            LookCandidates[pair].share == 0))
+      ++pair;
+    if (pair < LookCandidates.size()) {
+      done[pair] = true;
+      DitherInto<2>(source, lines[way], w, h, splits[way], {look.share, LookCandidates[pair].share},
+                    {blackOf(k), blackOf(pair)}, errors);
+    } else {
+      DitherInto<1>(source, lines[way], w, h, splits[way], {look.share}, {blackOf(k)}, errors);
+    }
   }
+  for (std::size_t k = 0; k < LookCandidates.size(); ++k) outlines[k] = judge.Outline(blackOf(k));
   // Each candidate judged against the picture; on a tie the earlier (the
   // smaller share, which scatters fewer dots). Tone, the costly half of the
   // judgement, is at most 1: taken from the best outline down, the
