@@ -145,7 +145,9 @@ TEST(LookTest, APictureAtItsOwnSizeKeepsItsLightTones) {
   for (int32_t y = 0; y < H; ++y)
     for (int32_t x = 0; x < W; ++x) {
       // The sky paler towards the top, as a sunset's.
-      const auto v = static_cast<uint8_t>(y >= 80 ? 60 + (x % 40) : inSun(x, y) ? 250 : 225 - y * 3 / 4);
+      const auto v = static_cast<uint8_t>(y >= 80       ? 60 + (x % 40)
+                                          : inSun(x, y) ? 250
+                                                        : 225 - y * 3 / 4);
       picture.At(x, y) = {v, v, v, 255};
     }
   const icons::BitImage ink = icons::LookImage(picture, W, H, {});
