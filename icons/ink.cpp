@@ -111,6 +111,9 @@ constexpr std::array<LookCandidate, 3> LookCandidates = {
 // more. Chosen by bench/look_quality.py on real icons: 1.0 kept dots that
 // blur the outlines, 2.0 turned shading into solid black or white.
 constexpr double LookOutlineWeight = 1.4;
+// The share of each pixel's error passed on in a picture inked bigger than
+// an icon.
+constexpr float LookPictureShare = 0.6f;
 constexpr float LookStep = 64.0f;
 
 // Otsu's threshold of `values` (0..255): the level that splits them into the
@@ -804,19 +807,10 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   } else if (n <= static_cast<std::size_t>(PalmtopWidth) * PalmtopHeight) {
     best = ChooseInk(value, mean, w, h, level).black;
   } else {
-    // Inked bigger than an icon (the icon saver inks whole pictures): the
-    // choice is made on the picture at icon size, where it is cheap and
-    // where it is meant to look right, and applied at this size.
-    const Placement icon = PlacementOf(image.width, image.height);
-    std::vector<float> iconMean;
-    const std::vector<float> iconValue = Shrunk(image, back, icon.width, icon.height, iconMean);
-    const std::size_t k = ChooseInk(iconValue, iconMean, icon.width, icon.height,
-                                    static_cast<float>(OtsuLevel(iconValue)))
-                              .candidate;
-    const LookCandidate& look = LookCandidates[k];
-    const std::vector<float> source = look.sharpened ? Sharpened(value, Seen(value, w, h)) : value;
-    const auto split = static_cast<float>(OtsuLevel(source));
-    best = Dithered(source, Lines(source, w, h, split), w, h, split, look.share);
+    // Inked bigger than an icon (the icon saver inks whole pictures), seen
+    // at 1:1: shading keeps its tone. A choice made at icon size, where a
+    // plain threshold can win on outlines, wiped out a sky and its sun.
+    best = Dithered(value, Lines(value, w, h, level), w, h, level, LookPictureShare);
   }
   for (std::size_t k = 0; k < n; ++k) ink.black[k] = (best[k] != 0) != (options.reverseVideo != 0);
   return ink;

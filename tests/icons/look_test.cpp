@@ -135,6 +135,43 @@ TEST(LookTest, AGreyPhotoKeepsItsToneAndAUniformPictureIsNotNoise) {
   }
 }
 
+// A picture inked at its own size, bigger than an icon, as the icon saver
+// shows it: its light tones stay told apart, a pale sky dotted and a white
+// sun in it clear, above dark hills.
+TEST(LookTest, APictureAtItsOwnSizeKeepsItsLightTones) {
+  constexpr int32_t W = 240, H = 120;
+  RgbaImage picture = icons::MakeRgbaImage(W, H);
+  const auto inSun = [](int32_t x, int32_t y) { return std::hypot(x - 120.0, y - 60.0) < 30; };
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      // The sky paler towards the top, as a sunset's.
+      const auto v = static_cast<uint8_t>(y >= 80       ? 60 + (x % 40)
+                                          : inSun(x, y) ? 250
+                                                        : 225 - y * 3 / 4);
+      picture.At(x, y) = {v, v, v, 255};
+    }
+  const icons::BitImage ink = icons::LookImage(picture, W, H, {});
+  ASSERT_EQ(ink.black.size(), std::size_t{W} * H);
+  double sky = 0, skyCount = 0, sun = 0, sunCount = 0, hills = 0, hillsCount = 0;
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const double black = ink.black[static_cast<std::size_t>(y * W + x)];
+      if (y >= 84) {
+        hills += black;
+        ++hillsCount;
+      } else if (y < 76 && std::hypot(x - 120.0, y - 60.0) < 26) {
+        sun += black;
+        ++sunCount;
+      } else if (y < 76 && !inSun(x, y)) {
+        sky += black;
+        ++skyCount;
+      }
+    }
+  EXPECT_GT(sky / skyCount, 0.03) << "the sky lost its tone";
+  EXPECT_LT(sun / sunCount, 0.5 * sky / skyCount) << "the sun is lost in the sky";
+  EXPECT_GT(hills / hillsCount, 0.6);
+}
+
 // A drawing of dark shapes on white, their edges soft grey as icon themes
 // draw them: passing the edges' error on would scatter dots beside the
 // shapes; the icon keeps the shapes whole and clean.
