@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <span>
+#include <tuple>
+#include <utility>
 
 namespace icons {
 
@@ -59,6 +64,22 @@ uint8_t Clamp(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// Four floats as one vector of the compiler's own (GCC's and clang's): each
+// lane is worked as the same scalar expression would be, to the same bits,
+// four pixels a step.
+using Four = float __attribute__((vector_size(16)));
+constexpr std::size_t Lanes = 4;
+
+Four Load(const float* from) {
+  Four v{};
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+void Store(float* to, Four v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
 // The rule of LookImage, chosen by bench/look_quality.py on real icons.
 // How far a target pixel goes towards the darkest source pixel it covers:
 // none up to 1.5 source pixels a target pixel, then more up to this share at
@@ -99,8 +120,10 @@ constexpr float LookStep = 64.0f;
 // two classes of most different means; values below it are the dark class.
 int OtsuLevel(const std::vector<float>& values) {
   std::array<double, 256> count{};
+  // Each value rounded half away from zero as lround does (exact in
+  // double), without its call.
   for (const float v : values)
-    count[static_cast<std::size_t>(std::clamp(std::lround(v), 0L, 255L))] += 1;
+    count[static_cast<std::size_t>(static_cast<double>(std::clamp(v, 0.0f, 255.0f)) + 0.5)] += 1;
   double total = 0, sum = 0;
   for (std::size_t k = 0; k < count.size(); ++k) {
     total += count[k];
@@ -131,6 +154,28 @@ float Lightness(const RgbaPixel& p, float back) {
   return back + (y - back) * (static_cast<float>(p.alpha) * PerAlpha);
 }
 
+// The Lightness of `count` pixels into `out`, four a step: each lane worked
+// as Lightness works one pixel. A pixel is read as one word, red the low
+// byte, where the machine stores words so.
+void LightnessOf(const RgbaPixel* pixels, std::size_t count, float back, float* out) {
+  using Words = int32_t __attribute__((vector_size(16)));
+  constexpr float PerAlpha = 1.0f / 255.0f;
+  std::size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + Lanes <= count; x += Lanes) {
+      Words p{};
+      std::memcpy(&p, pixels + x, sizeof p);
+      const Four red = __builtin_convertvector(p & 0xFF, Four);
+      const Four green = __builtin_convertvector(p >> 8 & 0xFF, Four);
+      const Four blue = __builtin_convertvector(p >> 16 & 0xFF, Four);
+      const Four alpha = __builtin_convertvector(p >> 24 & 0xFF, Four);
+      const Four y = 0.2126f * red + 0.7152f * green + 0.0722f * blue;
+      Store(out + x, back + (y - back) * (alpha * PerAlpha));
+    }
+  }
+  for (; x < count; ++x) out[x] = Lightness(pixels[x], back);
+}
+
 // The lightness of `image` scaled to w x h by area (into `mean`), and the
 // same with each target pixel moved towards the darkest pixel it covers when
 // shrinking much (returned). Each source row's
@@ -147,6 +192,14 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
       std::max(static_cast<double>(image.width) / w, static_cast<double>(image.height) / h);
   const double blend =
       LookDarkestShare * std::clamp((shrink - LookShrinkFrom) / LookShrinkSpan, 0.0, 1.0);
+  // The weights across, as doubles (whole numbers: the same values), one
+  // run: target column tx's from start[tx].
+  std::vector<std::size_t> start(width + 1, 0);
+  std::vector<double> weights;
+  for (std::size_t tx = 0; tx < width; ++tx) {
+    for (const int64_t weight : across[tx].weights) weights.push_back(static_cast<double>(weight));
+    start[tx + 1] = weights.size();
+  }
   std::vector<float> light(static_cast<std::size_t>(image.width));
   std::vector<double> rowSum(width), sum(width);
   std::vector<float> rowDarkest(width), darkest(width), value(n);
@@ -163,14 +216,15 @@ std::vector<float> Shrunk(const RgbaImage& image, float back, int32_t w, int32_t
       if (row != lastRow) {
         const RgbaPixel* pixels =
             image.pixels.data() + static_cast<std::size_t>(row) * light.size();
-        for (std::size_t x = 0; x < light.size(); ++x) light[x] = Lightness(pixels[x], back);
+        LightnessOf(pixels, light.size(), back, light.data());
         for (std::size_t tx = 0; tx < width; ++tx) {
-          const Cover& cols = across[tx];
-          const float* from = light.data() + cols.first;
+          const float* from = light.data() + across[tx].first;
+          const double* weight = weights.data() + start[tx];
+          const std::size_t count = start[tx + 1] - start[tx];
           double s = 0;
           float dark = 255.0f;
-          for (std::size_t i = 0; i < cols.weights.size(); ++i) {
-            s += static_cast<double>(from[i]) * static_cast<double>(cols.weights[i]);
+          for (std::size_t i = 0; i < count; ++i) {
+            s += static_cast<double>(from[i]) * weight[i];
             dark = std::min(dark, from[i]);
           }
           rowSum[tx] = s;
@@ -223,119 +277,123 @@ Kernel GaussianKernel(double sigma) {
   return kernel;
 }
 
-// to[x] += tap * from[x] for x < n, four at a time: written so, the
-// compiler turns each four into one vector operation.
-void AddScaled(float* to, const float* from, float tap, std::size_t n) {
-  std::size_t x = 0;
-  for (; x + 4 <= n; x += 4) {
-    std::array<float, 4> a{}, b{};
-    for (std::size_t i = 0; i < 4; ++i) a[i] = from[x + i];
-    for (std::size_t i = 0; i < 4; ++i) b[i] = to[x + i] + tap * a[i];
-    for (std::size_t i = 0; i < 4; ++i) to[x + i] = b[i];
-  }
-  for (; x < n; ++x) to[x] += tap * from[x];
-}
+// What the eye sees of the dots, and the windows of the structural
+// similarity (SSIM) over it.
+constexpr double SeenSigma = 1.0, WindowSigma = 1.5;
+constexpr auto SeenRadius = static_cast<std::size_t>(3 * SeenSigma + 0.5);
+constexpr auto WindowRadius = static_cast<std::size_t>(3 * WindowSigma + 0.5);
 
-// to[x] += tap * (from[x] + also[x]): a symmetric kernel's two taps of one
-// weight at once.
-void AddScaledPair(float* to, const float* from, const float* also, float tap, std::size_t n) {
-  std::size_t x = 0;
-  for (; x + 4 <= n; x += 4) {
-    std::array<float, 4> a{}, b{}, c{};
-    for (std::size_t i = 0; i < 4; ++i) a[i] = from[x + i];
-    for (std::size_t i = 0; i < 4; ++i) b[i] = also[x + i];
-    for (std::size_t i = 0; i < 4; ++i) c[i] = to[x + i] + tap * (a[i] + b[i]);
-    for (std::size_t i = 0; i < 4; ++i) to[x + i] = c[i];
-  }
-  for (; x < n; ++x) to[x] += tap * (from[x] + also[x]);
-}
-
-// `image` (w x h) blurred by `kernel`, rows then columns, the picture
-// mirrored at its edges.
-std::vector<float> Blurred(const std::vector<float>& image, int32_t w, int32_t h,
-                           const Kernel& kernel) {
-  // The picture padded all round by its mirror image, rows one after
-  // another, so that each tap, across and down, is one long run over the
-  // whole picture (what it adds past a row's end is never read).
-  const auto width = static_cast<std::size_t>(w);
-  const auto height = static_cast<std::size_t>(h);
-  const auto r = static_cast<std::size_t>(kernel.radius);
-  const std::size_t stride = width + 2 * r, tall = height + 2 * r;
-  std::vector<float> padded(stride * tall + 2 * r), rows(stride * tall, 0.0f),
-      columns(stride * height, 0.0f);
-  for (std::size_t y = 0; y < tall; ++y) {
-    const float* from =
-        image.data() +
-        static_cast<std::size_t>(Mirror(static_cast<int32_t>(y) - kernel.radius, h)) * width;
-    float* to = padded.data() + y * stride;
-    for (std::size_t x = 0; x < r; ++x) {
-      to[x] = from[Mirror(static_cast<int32_t>(x) - kernel.radius, w)];
-      to[r + width + x] = from[Mirror(w + static_cast<int32_t>(x), w)];
-    }
-    std::copy_n(from, width, to + r);
-  }
-  AddScaled(rows.data(), padded.data() + r, kernel.taps[r], rows.size());
-  for (std::size_t k = 0; k < r; ++k)
-    AddScaledPair(rows.data(), padded.data() + k, padded.data() + 2 * r - k, kernel.taps[k],
-                  rows.size());
-  AddScaled(columns.data(), rows.data() + r * stride, kernel.taps[r], columns.size());
-  for (std::size_t k = 0; k < r; ++k)
-    AddScaledPair(columns.data(), rows.data() + k * stride, rows.data() + (2 * r - k) * stride,
-                  kernel.taps[k], columns.size());
-  std::vector<float> out(image.size());
-  for (std::size_t y = 0; y < height; ++y)
-    std::copy_n(columns.data() + y * stride, width, out.data() + y * width);
-  return out;
-}
-
-// A picture of lightness with what the structural similarity (SSIM) needs
-// of it: its local means and its local squares, over Gaussian windows of
-// sigma 1.5.
-struct Windowed {
-  std::vector<float> value, mean, square;
-};
-
-const Kernel& SeenKernel() {  // what the eye sees of the dots
-  static const Kernel kernel = GaussianKernel(1.0);
+const Kernel& SeenKernel() {
+  static const Kernel kernel = GaussianKernel(SeenSigma);
   return kernel;
 }
 
 const Kernel& WindowKernel() {
-  static const Kernel kernel = GaussianKernel(1.5);
+  static const Kernel kernel = GaussianKernel(WindowSigma);
   return kernel;
 }
 
-Windowed Window(std::vector<float> value, int32_t w, int32_t h) {
-  Windowed out;
-  std::vector<float> squares(value.size());
-  for (std::size_t k = 0; k < value.size(); ++k) squares[k] = value[k] * value[k];
-  out.mean = Blurred(value, w, h, WindowKernel());
-  out.square = Blurred(squares, w, h, WindowKernel());
-  out.value = std::move(value);
+// `n` rounded up to whole vectors.
+std::size_t Whole(std::size_t n) {
+  return (n + Lanes - 1) / Lanes * Lanes;
+}
+
+std::size_t Size(int32_t n) {
+  return static_cast<std::size_t>(n);
+}
+
+// Taps 0..R of `kernel` (radius R), each in every lane.
+template <std::size_t R>
+std::array<Four, R + 1> Taps(const Kernel& kernel) {
+  std::array<Four, R + 1> taps{};
+  for (std::size_t k = 0; k <= R; ++k) taps[k] = Four{} + kernel.taps[k];
+  return taps;
+}
+
+// One row of `width` floats blurred across by `kernel` (of radius R),
+// mirrored at its ends, into `out` (Whole(width) floats: the lanes past
+// `width` are spare). `pad` (Whole(width) + 2 R floats) takes the row with
+// its mirror image each side. Each pixel's sum: the middle tap, then each
+// pair of taps of one weight from the outside in.
+template <std::size_t R>
+void BlurAcross(const float* row, int32_t width, const Kernel& kernel, float* pad, float* out) {
+  constexpr auto r = static_cast<int32_t>(R);
+  for (int32_t x = 0; x < r; ++x) {
+    pad[x] = row[Mirror(x - r, width)];
+    pad[Size(r + width + x)] = row[Mirror(width + x, width)];
+  }
+  std::copy_n(row, width, pad + r);
+  const auto taps = Taps<R>(kernel);
+  for (std::size_t x = 0; x < Whole(Size(width)); x += Lanes) {
+    const float* at = pad + x;
+    Four sum = taps[R] * Load(at + R);
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      ((sum += taps[K] * (Load(at + K) + Load(at + 2 * R - K))), ...);
+    }
+    (std::make_index_sequence<R>{});
+    Store(out + x, sum);
+  }
+}
+
+// The `h` rows of `across` (`stride` floats apart) blurred down by
+// `kernel` (of radius R), mirrored at the top and bottom, into `out`, `w`
+// floats a row; a row's last vector spills past it into the next row, which
+// overwrites it, so `out` holds Lanes floats more than the picture.
+template <std::size_t R>
+void BlurDown(const float* across, int32_t w, int32_t h, std::size_t stride, const Kernel& kernel,
+              float* out) {
+  const auto taps = Taps<R>(kernel);
+  std::array<const float*, 2 * R + 1> rows{};
+  for (int32_t y = 0; y < h; ++y) {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      rows[k] =
+          across + Size(Mirror(y - static_cast<int32_t>(R) + static_cast<int32_t>(k), h)) * stride;
+    float* to = out + Size(y) * Size(w);
+    for (std::size_t x = 0; x < Whole(Size(w)); x += Lanes) {
+      Four sum = taps[R] * Load(rows[R] + x);
+      [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((sum += taps[K] * (Load(rows[K] + x) + Load(rows[2 * R - K] + x))), ...);
+      }
+      (std::make_index_sequence<R>{});
+      Store(to + x, sum);
+    }
+  }
+}
+
+// `image` (w x h) as the eye sees it: blurred by SeenKernel, rows then
+// columns, the picture mirrored at its edges.
+std::vector<float> Seen(const std::vector<float>& image, int32_t w, int32_t h) {
+  const std::size_t stride = Whole(Size(w));
+  std::vector<float> pad(stride + 2 * SeenRadius, 0.0f), across(stride * Size(h), 0.0f),
+      out(image.size() + Lanes);
+  for (std::size_t y = 0; y < Size(h); ++y)
+    BlurAcross<SeenRadius>(image.data() + y * Size(w), w, SeenKernel(), pad.data(),
+                           across.data() + y * stride);
+  BlurDown<SeenRadius>(across.data(), w, h, stride, SeenKernel(), out.data());
+  out.resize(image.size());
   return out;
 }
 
-// The mean SSIM of two pictures: 1 for the same picture.
-double Similarity(const Windowed& a, const Windowed& b, int32_t w, int32_t h) {
-  constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
-  std::vector<float> products(a.value.size());
-  for (std::size_t k = 0; k < products.size(); ++k) products[k] = a.value[k] * b.value[k];
-  const auto cross = Blurred(products, w, h, WindowKernel());
-  // Four sums side by side, as the blur's runs: the compiler makes them one
-  // vector, where one sum would wait on each pixel's.
-  std::array<float, 4> sums{};
-  std::size_t k = 0;
-  const auto one = [&](std::size_t at) {
-    const float ma = a.mean[at], mb = b.mean[at];
-    const float va = a.square[at] - ma * ma, vb = b.square[at] - mb * mb;
-    const float cov = cross[at] - ma * mb;
-    return ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
-  };
-  for (; k + 4 <= products.size(); k += 4)
-    for (std::size_t i = 0; i < 4; ++i) sums[i] += one(k + i);
-  double sum = static_cast<double>(sums[0]) + sums[1] + sums[2] + sums[3];
-  for (; k < products.size(); ++k) sum += one(k);
-  return sum / static_cast<double>(products.size());
+// The across pass of the seen blur of an icon (paper 255, ink 0) by the
+// pattern of the 2 SeenRadius + 1 pixels about each, bit j the pixel j -
+// SeenRadius from it, 1 for ink: the blur's own sums, worked once.
+using SeenPatterns = std::array<float, std::size_t{1} << (2 * SeenRadius + 1)>;
+
+const SeenPatterns& SeenAcross() {
+  static const SeenPatterns table = [] {
+    const Kernel& kernel = SeenKernel();
+    const auto radius = Size(kernel.radius);
+    SeenPatterns sums{};
+    for (std::size_t p = 0; p < sums.size(); ++p) {
+      const auto light = [p](std::size_t j) { return (p >> j & 1) != 0 ? 0.0f : 255.0f; };
+      float sum = kernel.taps[radius] * light(radius);
+      for (std::size_t k = 0; k < radius; ++k)
+        sum += kernel.taps[k] * (light(k) + light(2 * radius - k));
+      sums[p] = sum;
+    }
+    return sums;
+  }();
+  return table;
 }
 
 // Pixels beside a step of at least LookStep to a neighbour across or down.
@@ -353,101 +411,66 @@ std::vector<uint8_t> Steps(const std::vector<float>& image, int32_t w, int32_t h
   return step;
 }
 
-// The same of an icon's ink: every pixel beside one of the other colour.
-std::vector<uint8_t> InkSteps(const std::vector<uint8_t>& black, int32_t w) {
+// The ink of `value` (w x h) at `level`, share[k] of each pixel's error
+// passed on by Floyd-Steinberg's weights, into black[k]; `line` pixels are
+// ink whole and pass nothing on, so the dither never breaks a line. 1 is
+// ink. `errors` holds 2 K (w + 2) floats. The K dithers run side by side,
+// each in its own order: each pixel's error waits on the one before it, so
+// one dither alone leaves the processor idle most of the time.
+template <std::size_t K>
+void DitherInto(const std::vector<float>& value, const std::vector<uint8_t>& line, int32_t w,
+                int32_t h, float level, const std::array<float, K>& share,
+                const std::array<uint8_t*, K>& black, std::span<float> errors) {
   const auto width = static_cast<std::size_t>(w);
-  std::vector<uint8_t> step(black.size(), 0);
-  for (std::size_t at = 0; at < black.size(); at += width)
-    for (std::size_t x = 0; x + 1 < width; ++x) {
-      const uint8_t change = black[at + x] ^ black[at + x + 1];
-      step[at + x] |= change;
-      step[at + x + 1] |= change;
-    }
-  for (std::size_t at = 0; at + width < black.size(); ++at) {
-    const uint8_t change = black[at] ^ black[at + width];
-    step[at] |= change;
-    step[at + width] |= change;
-  }
-  return step;
-}
-
-// Pixels with a pixel of `mask` within one pixel (the eight around and
-// itself): across, then down.
-std::vector<uint8_t> Grown(const std::vector<uint8_t>& mask, int32_t w) {
-  const auto width = static_cast<std::size_t>(w);
-  std::vector<uint8_t> across(mask.size()), out(mask.size());
-  for (std::size_t at = 0; at < mask.size(); at += width)
-    for (std::size_t x = 0; x < width; ++x)
-      across[at + x] =
-          mask[at + x] | (x > 0 ? mask[at + x - 1] : 0) | (x + 1 < width ? mask[at + x + 1] : 0);
-  for (std::size_t at = 0; at < mask.size(); ++at)
-    out[at] = across[at] | (at >= width ? across[at - width] : 0) |
-              (at + width < mask.size() ? across[at + width] : 0);
-  return out;
-}
-
-// The steps of a picture, with what matching an icon against them needs.
-struct Outline {
-  std::vector<uint8_t> steps, near;  // near: within one pixel of a step
-  int32_t count = 0;
-};
-
-Outline OutlineOf(std::vector<uint8_t> steps, int32_t w) {
-  Outline outline;
-  outline.steps = std::move(steps);
-  outline.near = Grown(outline.steps, w);
-  outline.count = static_cast<int32_t>(std::count(outline.steps.begin(), outline.steps.end(), 1));
-  return outline;
-}
-
-// How many pixels of `these` are marked in `near`.
-int32_t Met(const std::vector<uint8_t>& these, const std::vector<uint8_t>& near) {
-  int32_t met = 0;
-  for (std::size_t k = 0; k < these.size(); ++k) met += these[k] & near[k];
-  return met;
-}
-
-// The F1 score of the icon's boundaries against the picture's steps, each
-// matched within one pixel, or 0 when the picture has none.
-double OutlineMatch(const Outline& picture, const Outline& icon) {
-  if (picture.count == 0 || icon.count == 0) return 0;
-  const double precision = static_cast<double>(Met(icon.steps, picture.near)) / icon.count;
-  const double recall = static_cast<double>(Met(picture.steps, icon.near)) / picture.count;
-  return precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
-}
-
-// The ink of `value` (w x h) at `level`, `share` of each pixel's error
-// passed on by Floyd-Steinberg's weights; `line` pixels are ink whole and
-// pass nothing on, so the dither never breaks a line. 1 is ink.
-std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector<uint8_t>& line,
-                              int32_t w, int32_t h, float level, float share) {
-  const auto width = static_cast<std::size_t>(w);
-  std::vector<uint8_t> black(value.size(), 0);
-  std::vector<float> here(width + 2, 0.0f), next(width + 2, 0.0f);
-  if (share == 0) {
-    for (std::size_t at = 0; at < value.size(); ++at) black[at] = line[at] | (value[at] < level);
-    return black;
+  std::fill(errors.begin(), errors.end(), 0.0f);
+  std::array<float*, K> here{}, next{};
+  for (std::size_t k = 0; k < K; ++k) {
+    here[k] = errors.data() + 2 * k * (width + 2);
+    next[k] = here[k] + width + 2;
   }
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
-    float carry = 0;  // the error passed right, held apart from the row's memory
+    std::array<float, K> carry{};  // the error passed right, held apart from the row's memory
     for (std::size_t x = 0; x < width; ++x) {
       const std::size_t at = y * width + x, i = x + 1;
       if (line[at] != 0) {
-        black[at] = 1;
-        carry = 0;
+        for (std::size_t k = 0; k < K; ++k) {
+          black[k][at] = 1;
+          carry[k] = 0;
+        }
         continue;
       }
-      const float v = value[at] + here[i] + carry;
-      const bool ink = v < level;
-      const float error = (v - (ink ? 0.0f : 255.0f)) * share;
-      carry = error * 7.0f / 16.0f;
-      next[i - 1] += error * 3.0f / 16.0f;
-      next[i] += error * 5.0f / 16.0f;
-      next[i + 1] += error * 1.0f / 16.0f;
-      black[at] = ink;
+      for (std::size_t k = 0; k < K; ++k) {
+        const float v = value[at] + here[k][i] + carry[k];
+        const bool ink = v < level;
+        const float error = (v - (ink ? 0.0f : 255.0f)) * share[k];
+        carry[k] = error * 7.0f / 16.0f;
+        next[k][i - 1] += error * 3.0f / 16.0f;
+        next[k][i] += error * 5.0f / 16.0f;
+        next[k][i + 1] += error * 1.0f / 16.0f;
+        black[k][at] = ink;
+      }
     }
-    std::swap(here, next);
-    std::fill(next.begin(), next.end(), 0.0f);
+    for (std::size_t k = 0; k < K; ++k) {
+      std::swap(here[k], next[k]);
+      std::fill_n(next[k], width + 2, 0.0f);
+    }
+  }
+}
+
+// The same with no error passed on: a plain threshold, lines kept.
+void ThresholdInto(const std::vector<float>& value, const std::vector<uint8_t>& line, float level,
+                   uint8_t* black) {
+  for (std::size_t at = 0; at < value.size(); ++at) black[at] = line[at] | (value[at] < level);
+}
+
+std::vector<uint8_t> Dithered(const std::vector<float>& value, const std::vector<uint8_t>& line,
+                              int32_t w, int32_t h, float level, float share) {
+  std::vector<uint8_t> black(value.size(), 0);
+  if (share == 0) {
+    ThresholdInto(value, line, level, black.data());
+  } else {
+    std::vector<float> errors(2 * (static_cast<std::size_t>(w) + 2));
+    DitherInto<1>(value, line, w, h, level, {share}, {black.data()}, errors);
   }
   return black;
 }
@@ -489,66 +512,270 @@ std::vector<float> Sharpened(const std::vector<float>& value, const std::vector<
   return out;
 }
 
+// Judging icons against one picture of at most an icon's pixels, each
+// icon by its tone (the mean SSIM over windows of the two as the eye sees
+// them) and by its outline (how well its black/white boundaries meet the
+// picture's steps). Every buffer is sized once, for the picture.
+//
+// The outlines are worked as bits, one line of the picture to a word: its
+// rows, or its columns when the rows are longer than a word (the counts
+// are the same either way round).
+class Judge {
+ public:
+  Judge(const std::vector<float>& mean, int32_t w, int32_t h)
+      : w_(w), h_(h), stride_(Whole(Size(w))), rowsAcross_(w <= 64) {
+    const std::size_t n = Size(w) * Size(h), plane = n + Lanes, across = stride_ * Size(h);
+    const std::size_t pad = stride_ + 2 * WindowRadius;
+    floats_.assign(7 * plane + 3 * across + 3 * pad + 2 * stride_, 0.0f);
+    std::span<float> rest(floats_);
+    const auto take = [&rest](std::size_t count) {
+      const std::span<float> part = rest.first(count);
+      rest = rest.subspan(count);
+      return part.data();
+    };
+    for (float** p : {&seen_, &seenMean_, &seenSquare_, &icon_, &iconMean_, &iconSquare_, &cross_})
+      *p = take(plane);
+    for (float*& p : across_) p = take(across);
+    for (float*& p : pad_) p = take(pad);
+    for (float*& p : row_) p = take(stride_);
+    columns_.resize(Size(w) + 2 * SeenRadius);
+    for (std::size_t j = 0; j < columns_.size(); ++j)
+      columns_[j] = Mirror(static_cast<int32_t>(j) - static_cast<int32_t>(SeenRadius), w);
+    const std::size_t lines = Size(rowsAcross_ ? h : w);
+    const int32_t length = rowsAcross_ ? w : h;
+    mask_ = length >= 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    words_.assign(6 * lines, 0);
+    std::span<uint64_t> words(words_);
+    for (std::span<uint64_t>* p : {&pictureSteps_, &pictureNear_, &ink_, &inkSteps_, &inkNear_}) {
+      *p = words.first(lines);
+      words = words.subspan(lines);
+    }
+    // The picture as the eye sees it, and its windows.
+    for (std::size_t y = 0; y < Size(h); ++y)
+      BlurAcross<SeenRadius>(mean.data() + y * Size(w), w, SeenKernel(), pad_[0],
+                             across_[0] + y * stride_);
+    BlurDown<SeenRadius>(across_[0], w, h, stride_, SeenKernel(), seen_);
+    Window(seen_, seenMean_, seenSquare_, nullptr);
+    // Its steps.
+    Pack(Steps(mean, w, h).data(), pictureSteps_);
+    Grow(pictureSteps_, pictureNear_);
+    for (const uint64_t word : pictureSteps_) stepCount_ += std::popcount(word);
+  }
+
+  // The F1 score of the icon's boundaries against the picture's steps, each
+  // matched within one pixel, or 0 when the picture has none.
+  double Outline(const uint8_t* black) {
+    Pack(black, ink_);
+    const std::size_t lines = ink_.size();
+    for (std::size_t i = 0; i < lines; ++i) {
+      const uint64_t change = (ink_[i] ^ (ink_[i] >> 1)) & (mask_ >> 1);
+      inkSteps_[i] = change | change << 1;
+    }
+    for (std::size_t i = 0; i + 1 < lines; ++i) {
+      const uint64_t change = ink_[i] ^ ink_[i + 1];
+      inkSteps_[i] |= change;
+      inkSteps_[i + 1] |= change;
+    }
+    int32_t count = 0, iconMet = 0, pictureMet = 0;
+    for (std::size_t i = 0; i < lines; ++i) {
+      count += std::popcount(inkSteps_[i]);
+      iconMet += std::popcount(inkSteps_[i] & pictureNear_[i]);
+    }
+    if (stepCount_ == 0 || count == 0) return 0;
+    Grow(inkSteps_, inkNear_);
+    for (std::size_t i = 0; i < lines; ++i)
+      pictureMet += std::popcount(pictureSteps_[i] & inkNear_[i]);
+    const double precision = static_cast<double>(iconMet) / count;
+    const double recall = static_cast<double>(pictureMet) / stepCount_;
+    return precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
+  }
+
+  // The mean SSIM of the icon and the picture, both as the eye sees them:
+  // 1 for the same picture.
+  double Tone(const uint8_t* black) {
+    const SeenPatterns& patterns = SeenAcross();
+    const auto width = Size(w_), edge = 2 * SeenRadius;
+    for (std::size_t y = 0; y < Size(h_); ++y) {
+      const uint8_t* row = black + y * width;
+      float* out = across_[0] + y * stride_;
+      uint32_t pattern = 0;
+      for (std::size_t j = 0; j < edge; ++j) pattern |= uint32_t{row[Size(columns_[j])]} << (j + 1);
+      for (std::size_t x = 0; x < width; ++x) {
+        pattern = pattern >> 1 | uint32_t{row[Size(columns_[x + edge])]} << edge;
+        out[x] = patterns[pattern];
+      }
+    }
+    BlurDown<SeenRadius>(across_[0], w_, h_, stride_, SeenKernel(), icon_);
+    Window(icon_, iconMean_, iconSquare_, cross_);
+    constexpr float C1 = (0.01f * 255) * (0.01f * 255), C2 = (0.03f * 255) * (0.03f * 255);
+    // Four sums side by side, as the blur's runs: the compiler makes them one
+    // vector, where one sum would wait on each pixel's.
+    std::array<float, 4> sums{};
+    const std::size_t n = Size(w_) * Size(h_);
+    std::size_t k = 0;
+    const auto one = [&](std::size_t at) {
+      const float ma = iconMean_[at], mb = seenMean_[at];
+      const float va = iconSquare_[at] - ma * ma, vb = seenSquare_[at] - mb * mb;
+      const float cov = cross_[at] - ma * mb;
+      return ((2 * ma * mb + C1) * (2 * cov + C2)) / ((ma * ma + mb * mb + C1) * (va + vb + C2));
+    };
+    for (; k + 4 <= n; k += 4)
+      for (std::size_t i = 0; i < 4; ++i) sums[i] += one(k + i);
+    double sum = static_cast<double>(sums[0]) + sums[1] + sums[2] + sums[3];
+    for (; k < n; ++k) sum += one(k);
+    return sum / static_cast<double>(n);
+  }
+
+ private:
+  // The windowed means and squares of `value`, and with `cross` its
+  // windowed products with the picture as seen.
+  void Window(const float* value, float* mean, float* square, float* cross) {
+    const Kernel& kernel = WindowKernel();
+    const auto width = Size(w_);
+    for (std::size_t y = 0; y < Size(h_); ++y) {
+      const float* v = value + y * width;
+      const float* s = seen_ + y * width;
+      for (std::size_t x = 0; x < width; ++x) row_[0][x] = v[x] * v[x];
+      if (cross != nullptr)
+        for (std::size_t x = 0; x < width; ++x) row_[1][x] = v[x] * s[x];
+      BlurAcross<WindowRadius>(v, w_, kernel, pad_[0], across_[0] + y * stride_);
+      BlurAcross<WindowRadius>(row_[0], w_, kernel, pad_[1], across_[1] + y * stride_);
+      if (cross != nullptr)
+        BlurAcross<WindowRadius>(row_[1], w_, kernel, pad_[2], across_[2] + y * stride_);
+    }
+    BlurDown<WindowRadius>(across_[0], w_, h_, stride_, kernel, mean);
+    BlurDown<WindowRadius>(across_[1], w_, h_, stride_, kernel, square);
+    if (cross != nullptr) BlurDown<WindowRadius>(across_[2], w_, h_, stride_, kernel, cross);
+  }
+
+  // `image`'s pixels (0 or 1) as bits, a line a word.
+  void Pack(const uint8_t* image, std::span<uint64_t> lines) const {
+    std::fill(lines.begin(), lines.end(), 0);
+    const auto width = Size(w_);
+    for (std::size_t y = 0; y < Size(h_); ++y)
+      for (std::size_t x = 0; x < width; ++x) {
+        const uint64_t bit = image[y * width + x];
+        if (rowsAcross_)
+          lines[y] |= bit << x;
+        else
+          lines[x] |= bit << y;
+      }
+  }
+
+  // Pixels with a pixel of `mask` within one pixel (the eight around and
+  // itself).
+  void Grow(std::span<const uint64_t> mask, std::span<uint64_t> out) const {
+    const auto spread = [this](uint64_t line) { return (line | line << 1 | line >> 1) & mask_; };
+    const std::size_t lines = mask.size();
+    uint64_t before = 0, here = spread(mask[0]);
+    for (std::size_t i = 0; i < lines; ++i) {
+      const uint64_t after = i + 1 < lines ? spread(mask[i + 1]) : 0;
+      out[i] = before | here | after;
+      before = here;
+      here = after;
+    }
+  }
+
+  int32_t w_, h_;
+  std::size_t stride_;
+  bool rowsAcross_;  // a line of bits is a row (else a column)
+  std::vector<float> floats_;
+  float* seen_ = nullptr;  // the picture as the eye sees it, w x h
+  float* seenMean_ = nullptr;
+  float* seenSquare_ = nullptr;
+  float* icon_ = nullptr;  // an icon as the eye sees it
+  float* iconMean_ = nullptr;
+  float* iconSquare_ = nullptr;
+  float* cross_ = nullptr;  // the windowed products of the two
+  std::array<float*, 3> across_{}, pad_{};
+  std::array<float*, 2> row_{};
+  std::vector<int32_t> columns_;  // the column each of -SeenRadius..w + SeenRadius reads
+  uint64_t mask_ = 0;             // the bits of a line
+  std::vector<uint64_t> words_;
+  std::span<uint64_t> pictureSteps_, pictureNear_, ink_, inkSteps_, inkNear_;
+  int32_t stepCount_ = 0;
+};
+
 // The icon chosen for a picture that is not uniform, LookCandidates[k]
-// of it split at its Otsu level.
+// of it split at its Otsu level (`level` for the picture itself).
 struct Chosen {
   std::size_t candidate = 0;
   std::vector<uint8_t> black;
 };
 
 Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean, int32_t w,
-                 int32_t h) {
+                 int32_t h, float level) {
   const std::size_t n = value.size();
-  const std::vector<float> blurred = Blurred(value, w, h, SeenKernel());
-  const Windowed seen = Window(Blurred(mean, w, h, SeenKernel()), w, h);
-  const Outline steps = OutlineOf(Steps(mean, w, h), w);
+  Judge judge(mean, w, h);
   const bool anySharpened = std::any_of(LookCandidates.begin(), LookCandidates.end(),
                                         [](const LookCandidate& c) { return c.sharpened; });
-  const std::vector<float> sharpened = anySharpened ? Sharpened(value, blurred) : value;
-  struct Candidate {
-    std::vector<uint8_t> black;
-    double outline = 0;
-  };
-  std::vector<Candidate> candidates;
+  const std::vector<float> sharpened =
+      anySharpened ? Sharpened(value, Seen(value, w, h)) : std::vector<float>{};
+  std::vector<uint8_t> blacks(LookCandidates.size() * n);
+  std::vector<float> errors(4 * (Size(w) + 2));
+  std::array<double, LookCandidates.size()> outlines{};
   std::array<std::vector<uint8_t>, 2> lines;
-  std::array<float, 2> splits{};
-  for (const LookCandidate& look : LookCandidates) {
+  std::array<float, 2> splits{level, 0.0f};
+  lines[0] = Lines(value, w, h, level);
+  const auto blackOf = [&](std::size_t k) { return blacks.data() + k * n; };
+  std::array<bool, LookCandidates.size()> done{};
+  for (std::size_t k = 0; k < LookCandidates.size(); ++k) {
+    if (done[k]) continue;
+    const LookCandidate& look = LookCandidates[k];
     const std::vector<float>& source = look.sharpened ? sharpened : value;
     const std::size_t way = look.sharpened ? 1 : 0;
     if (lines[way].empty()) {
       splits[way] = static_cast<float>(OtsuLevel(source));
       lines[way] = Lines(source, w, h, splits[way]);
     }
-    Candidate c{Dithered(source, lines[way], w, h, splits[way], look.share), 0};
-    c.outline = OutlineMatch(steps, OutlineOf(InkSteps(c.black, w), w));
-    candidates.push_back(std::move(c));
+    done[k] = true;
+    if (look.share == 0) {
+      ThresholdInto(source, lines[way], splits[way], blackOf(k));
+      continue;
+    }
+    // Dithered with the next candidate of the same source, when there is one.
+    std::size_t pair = k + 1;
+    while (pair < LookCandidates.size() &&
+           (done[pair] || LookCandidates[pair].sharpened != look.sharpened ||
+            LookCandidates[pair].share == 0))
+      ++pair;
+    if (pair < LookCandidates.size()) {
+      done[pair] = true;
+      DitherInto<2>(source, lines[way], w, h, splits[way], {look.share, LookCandidates[pair].share},
+                    {blackOf(k), blackOf(pair)}, errors);
+    } else {
+      DitherInto<1>(source, lines[way], w, h, splits[way], {look.share}, {blackOf(k)}, errors);
+    }
   }
+  for (std::size_t k = 0; k < LookCandidates.size(); ++k) outlines[k] = judge.Outline(blackOf(k));
   // Each candidate judged against the picture; on a tie the earlier (the
   // smaller share, which scatters fewer dots). Tone, the costly half of the
   // judgement, is at most 1: taken from the best outline down, the
-  // candidates that cannot win even so are left out.
-  std::vector<std::size_t> order(candidates.size());
+  // candidates that cannot win even so are left out, and so is one the
+  // same as an earlier, which ties with it.
+  std::array<std::size_t, LookCandidates.size()> order{};
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return candidates[x].outline > candidates[y].outline;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return outlines[x] > outlines[y]; });
   double bestScore = -1;
   std::size_t chosen = 0;
   for (const std::size_t k : order) {
-    const double outline = LookOutlineWeight * candidates[k].outline;
+    const double outline = LookOutlineWeight * outlines[k];
     if (outline + 1.0 + 1e-6 < bestScore) break;
-    std::vector<float> light(n);
-    for (std::size_t i = 0; i < n; ++i) light[i] = candidates[k].black[i] != 0 ? 0.0f : 255.0f;
-    const double score =
-        Similarity(Window(Blurred(light, w, h, SeenKernel()), w, h), seen, w, h) + outline;
+    const uint8_t* black = blacks.data() + k * n;
+    bool repeat = false;
+    for (std::size_t j = 0; j < k && !repeat; ++j)
+      repeat = std::equal(black, black + n, blacks.data() + j * n);
+    if (repeat) continue;
+    const double score = judge.Tone(black) + outline;
     if (score > bestScore || (score == bestScore && k < chosen)) {
       bestScore = score;
       chosen = k;
     }
   }
-  return {chosen, std::move(candidates[chosen].black)};
+  const auto first = blacks.begin() + static_cast<std::ptrdiff_t>(chosen * n);
+  return {chosen, std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(n))};
 }
-
 }  // namespace
 
 BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const ConversionOptions& options) {
@@ -564,7 +791,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   std::vector<float> value, mean;
   if (SameSize(image, w, h)) {
     value.resize(n);
-    for (std::size_t k = 0; k < n; ++k) value[k] = Lightness(image.pixels[k], back);
+    LightnessOf(image.pixels.data(), n, back, value.data());
     mean = value;
   } else {
     value = Shrunk(image, back, w, h, mean);
@@ -578,7 +805,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   if (flat) {
     best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
   } else if (n <= static_cast<std::size_t>(PalmtopWidth) * PalmtopHeight) {
-    best = ChooseInk(value, mean, w, h).black;
+    best = ChooseInk(value, mean, w, h, level).black;
   } else {
     // Inked bigger than an icon (the icon saver inks whole pictures), seen
     // at 1:1: shading keeps its tone. A choice made at icon size, where a
