@@ -696,15 +696,11 @@ class Judge {
   int32_t stepCount_ = 0;
 };
 
-// The icon chosen for a picture that is not uniform, LookCandidates[k]
-// of it split at its Otsu level (`level` for the picture itself).
-struct Chosen {
-  std::size_t candidate = 0;
-  std::vector<uint8_t> black;
-};
-
-Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean, int32_t w,
-                 int32_t h, float level) {
+// The ink chosen for a picture that is not uniform (1 is ink): one of
+// LookCandidates of it, split at its Otsu level (`level` for the picture
+// itself).
+std::vector<uint8_t> ChooseInk(const std::vector<float>& value, const std::vector<float>& mean,
+                               int32_t w, int32_t h, float level) {
   const std::size_t n = value.size();
   Judge judge(mean, w, h);
   const bool anySharpened = std::any_of(LookCandidates.begin(), LookCandidates.end(),
@@ -774,7 +770,7 @@ Chosen ChooseInk(const std::vector<float>& value, const std::vector<float>& mean
     }
   }
   const auto first = blacks.begin() + static_cast<std::ptrdiff_t>(chosen * n);
-  return {chosen, std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(n))};
+  return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(n));
 }
 }  // namespace
 
@@ -805,7 +801,7 @@ BitImage LookImage(const RgbaImage& image, int32_t w, int32_t h, const Conversio
   if (flat) {
     best = Dithered(value, Lines(value, w, h, level), w, h, level, 0.0f);
   } else if (n <= static_cast<std::size_t>(PalmtopWidth) * PalmtopHeight) {
-    best = ChooseInk(value, mean, w, h, level).black;
+    best = ChooseInk(value, mean, w, h, level);
   } else {
     // Inked bigger than an icon (the icon saver inks whole pictures), seen
     // at 1:1: shading keeps its tone. A choice made at icon size, where a

@@ -68,20 +68,35 @@ uint32_t BigLongAt(std::span<const uint8_t> bytes, std::size_t at) {
          uint32_t{bytes[at + 3]};
 }
 
-// True when a chunk before the pixels says how the samples map to light
-// (gAMA, sRGB, iCCP, cHRM). Without one libpng's simplified reader takes
-// 16-bit samples as linear, while viewers take every PNG as sRGB.
-bool HasColourSpace(std::span<const uint8_t> bytes) {
+// What the chunks before the pixels tell. `colourSpace`: one says how the
+// samples map to light (gAMA, sRGB, iCCP, cHRM); without one libpng's
+// simplified reader takes 16-bit samples as linear, while viewers take every
+// PNG as sRGB. `pastEnd`: one claims more bytes than the file holds; libpng
+// allocates a text or profile chunk's whole length before it finds the data
+// missing (2 GB for a 600-byte file).
+struct ChunksBeforePixels {
+  bool colourSpace = false;
+  bool pastEnd = false;
+};
+
+ChunksBeforePixels ReadChunksBeforePixels(std::span<const uint8_t> bytes) {
+  ChunksBeforePixels found;
   std::size_t at = PngSignature.size();
-  while (at <= bytes.size() && bytes.size() - at >= 12) {
+  while (at <= bytes.size() && bytes.size() - at >= 8) {
     const uint32_t length = BigLongAt(bytes, at);
     const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-    if (type == "IDAT" || type == "IEND") return false;
-    if (type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM") return true;
-    if (length > bytes.size() - at - 12) return false;
+    if (type == "IDAT" || type == "IEND") break;
+    if (type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM")
+      found.colourSpace = true;
+    // Beyond 2^31 - 1 libpng refuses the length itself, allocating nothing.
+    if (length > 0x7FFFFFFFu) break;
+    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) {
+      found.pastEnd = true;
+      break;
+    }
     at += 12 + std::size_t{length};
   }
-  return false;
+  return found;
 }
 
 // The 16-bit linear rows libpng gives (colours premultiplied by alpha) as
@@ -170,25 +185,9 @@ int16_t FileKind(std::span<const uint8_t> bytes) {
   return KindUnknown;
 }
 
-// Whether a chunk before the image data claims more bytes than the file
-// holds. libpng allocates a text or profile chunk's whole length before it
-// finds the data missing: 2 GB for a 600-byte file.
-bool ChunkRunsPastEnd(std::span<const uint8_t> bytes) {
-  std::size_t at = PngSignature.size();
-  while (at <= bytes.size() && bytes.size() - at >= 8) {
-    const uint32_t length = BigLongAt(bytes, at);
-    const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-    if (type == "IDAT" || type == "IEND") return false;
-    // Beyond 2^31 - 1 libpng refuses the length itself, allocating nothing.
-    if (length > 0x7FFFFFFFu) return false;
-    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return true;
-    at += 12 + std::size_t{length};
-  }
-  return false;
-}
-
 Verdict LibpngReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
-  if (ChunkRunsPastEnd(bytes)) return Refusal("damaged PNG picture: read beyond end of data");
+  const ChunksBeforePixels chunks = ReadChunksBeforePixels(bytes);
+  if (chunks.pastEnd) return Refusal("damaged PNG picture: read beyond end of data");
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
@@ -206,7 +205,7 @@ Verdict LibpngReadPng(std::span<const uint8_t> bytes, RgbaImage& image) {
   RgbaImage read = MakeRgbaImage(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height));
   // 16-bit samples of no stated colour space are sRGB to viewers: read as
   // they stand (linear in, linear out: no conversion), then cut to 8 bits.
-  const bool asStored = bytes[24] == 16 && !HasColourSpace(bytes);
+  const bool asStored = bytes[24] == 16 && !chunks.colourSpace;
   std::vector<uint16_t> wide;
   void* into = read.pixels.data();
   if (asStored) {
